@@ -1,0 +1,31 @@
+# The two commands of the README drive everything: `make demo` and `make test`.
+# The host build comes first: it makes the tools (resource packer, entry-point stamp, mksfx)
+# that the Windows build runs.
+JOBS ?= 2
+
+.PHONY: deps build test demo unit e2e fuzz clean
+
+deps:
+	@bash scripts/deps.sh
+
+build: deps
+	cmake --preset host >/dev/null
+	cmake --build --preset host -j$(JOBS)
+	cmake --preset win32 >/dev/null
+	cmake --build --preset win32 -j$(JOBS)
+	@ls -l build/bin/sfxstub.exe
+
+test: build
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j$(JOBS)
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j$(JOBS)
+	ctest --test-dir build/asan --output-on-failure -j$(JOBS)
+	ctest --test-dir build/fuzz --output-on-failure -j$(JOBS)
+	ctest --test-dir build/host --output-on-failure
+
+demo: build
+	bash scripts/demo.sh
+
+clean:
+	rm -rf build

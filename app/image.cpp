@@ -1,0 +1,163 @@
+// The self-extractor's image: validation of the stub's own file against its configuration
+// record, the settings texts of the HeaderBlock, and the end-record probe.
+#include "app/abort.h"
+#include "app/sfx.h"
+#include "app/text.h"
+#include "decode/decode.h"
+#include "extract/extract.h"
+
+static uint32_t ReadLe32(const unsigned char* at) {
+  return at[0] | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) | (uint32_t(at[3]) << 24);
+}
+
+// The PE headers the CRC may skip: DOS header and stub, PE signature, file header and the
+// 224-byte optional header, measured from e_lfanew.
+static const uint32_t kPeHeadersAfterLfanew = 248;
+static const uint32_t kDosHeaderSize = 64;
+
+long FindConfigRecord(const unsigned char* image, unsigned long size) {
+  const uint8_t* magic = Config.magic;
+  for (unsigned long at = 0; at + sizeof Config.magic <= size; ++at) {
+    if (image[at] != magic[0]) continue;
+    unsigned i = 1;
+    while (i < sizeof Config.magic && image[at + i] == magic[i]) ++i;
+    if (i == sizeof Config.magic) return long(at);
+  }
+  return -1;
+}
+
+static void OpenSelf() {
+  Context.ArchiveFile = SysOpenRead(SelfPath, true);
+  if (Context.ArchiveFile == 0) HeaderCorrupt();
+}
+
+static bool SeekTo(FileHandle file, uint32_t offset) {
+  long landed = SysSeek(file, long(offset), kSeekSet);
+  return landed != kIoError && uint32_t(landed) == offset;
+}
+
+static void CheckStubCrc(uint32_t length, uint32_t expected) {
+  // A region shorter than a DOS header cannot hold the stub, its record or e_lfanew.
+  if (length < kDosHeaderSize) HeaderCorrupt();
+  unsigned char* block = static_cast<unsigned char*>(SysAlloc(length));
+  if (block == nullptr || !SeekTo(Context.ArchiveFile, 0)) HeaderCorrupt();
+  if (SysRead(Context.ArchiveFile, block, length) != long(length)) HeaderCorrupt();
+
+  long record = FindConfigRecord(block, length);
+  if (record < 0) HeaderCorrupt();
+  // The expected CRC was computed with its own field zero.
+  for (uint32_t i = uint32_t(record) + 8; i < uint32_t(record) + 12 && i < length; ++i) block[i] = 0;
+
+  uint32_t start = 0;
+  if (Config.flags & SFX_CRC_AFTER_PE_HEADERS) {
+    start = ReadLe32(block + 60) + kPeHeadersAfterLfanew;
+    if (start < kPeHeadersAfterLfanew || start > length) HeaderCorrupt();
+  }
+  RunningCrc = 0xFFFFFFFF;
+  CrcUpdate(block + start, length - start);
+  if (~RunningCrc != expected) HeaderCorrupt();
+  SysFree(block);
+}
+
+// Takes the next NUL-terminated string of the block; damage when the block ends first.
+static const char* NextString(const char** at, const char* end) {
+  const char* text = *at;
+  const char* c = text;
+  while (c < end && *c != 0) ++c;
+  if (c == end) HeaderCorrupt();
+  *at = c + 1;
+  return text;
+}
+
+static void CopySetting(char* to, const char* text, unsigned size) {
+  if (TextLength(text) >= size) HeaderCorrupt();
+  TextCopy(to, text, size);
+}
+
+static void ReadHeaderBlock() {
+  if (Config.headerStart == 0) return;
+  if (Config.headerStart > Config.zipStart) HeaderCorrupt();
+  uint32_t length = Config.zipStart - Config.headerStart;
+  if (length > kHeaderBlockMax) HeaderCorrupt();
+  if (Context.Spanned) SelectDisk(1, true);
+  if (!SeekTo(Context.ArchiveFile, Config.headerStart)) HeaderCorrupt();
+  char block[kHeaderBlockMax];
+  if (SysRead(Context.ArchiveFile, block, length) != long(length)) HeaderCorrupt();
+
+  const char* at = block;
+  const char* end = block + length;
+  const char* folder = NextString(&at, end);
+  NextString(&at, end);   // a field the extractor reads past
+  const char* opening = NextString(&at, end);
+  const char* caption = NextString(&at, end);
+  const char* info = NextString(&at, end);
+
+  CopySetting(UnzipToFolder, folder, sizeof UnzipToFolder);
+  if (*opening != 0) {
+    if (TextLength(opening) >= kOpeningMessageSize) HeaderCorrupt();
+    OpeningMessage = static_cast<char*>(SysAlloc(kOpeningMessageSize));
+    if (OpeningMessage != nullptr) TextCopy(OpeningMessage, opening, kOpeningMessageSize);
+  }
+  if (Config.flags & SFX_HAS_CAPTION) CopySetting(SfxCaption, caption, kCaptionSize);
+  CopySetting(InfoText, info, kInfoTextSize);
+}
+
+static void ProbeEndRecord() {
+  unsigned char signature[4];
+  if (!SeekTo(Context.ArchiveFile, Config.endRecordStart) ||
+      SysRead(Context.ArchiveFile, signature, 4) != 4 ||
+      ReadLe32(signature) != ReadLe32(Signatures[SIG_END])) {
+    FatalMessage(MessageText(MSG_DAMAGED));
+  }
+}
+
+static void* AllocOrCorrupt(unsigned size) {
+  void* block = SysAlloc(size);
+  if (block == nullptr) HeaderCorrupt();
+  return block;
+}
+
+void InitImage() {
+  AssembleSignatures();
+  BuildCrcTable();
+  OpenSelf();
+  if (Config.stubCrc != 0) CheckStubCrc(Config.zipStart, Config.stubCrc);
+  Context.Spanned = (Config.flags & SFX_SPANNED) != 0;
+  Context.SpannedExe = (Config.flags & SFX_SPANNED_EXE) != 0;
+  InflateWindow = static_cast<unsigned char*>(AllocOrCorrupt(kInflateWindowSize));
+  Input.buffer = static_cast<unsigned char*>(AllocOrCorrupt(kInputBufferSize));
+  Stage.StageBuffer = static_cast<unsigned char*>(AllocOrCorrupt(kStageBufferSize));
+  UnpackResources();
+  if (Context.Spanned) SelectDisk(1, true);
+  ReadHeaderBlock();
+  if (!Context.Spanned && Config.endRecordStart != 0) ProbeEndRecord();
+}
+
+bool CheckEntryPoint() {
+  unsigned char* headers = static_cast<unsigned char*>(SysAlloc(kPeHeadersAfterLfanew));
+  if (headers == nullptr) return false;
+  bool matches = false;
+  FileHandle file = SysOpenRead(SelfPath, false);
+  if (file != 0) {
+    if (SysRead(file, headers, kDosHeaderSize) == long(kDosHeaderSize)) {
+      uint32_t lfanew = ReadLe32(headers + 60);
+      if (SeekTo(file, lfanew) &&
+          SysRead(file, headers, kPeHeadersAfterLfanew) == long(kPeHeadersAfterLfanew)) {
+        matches = ReadLe32(headers + 40) == Config.entryPoint;
+      }
+    }
+    SysClose(file);
+  }
+  SysFree(headers);
+  return matches;
+}
+
+void ReleaseExtractBuffers() {
+  SysFree(InflateWindow);
+  SysFree(Input.buffer);
+  SysFree(Stage.StageBuffer);
+  InflateWindow = Input.buffer = Stage.StageBuffer = nullptr;
+  if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
+  if (Context.OutputFile != 0) SysClose(Context.OutputFile);
+  Context.ArchiveFile = Context.OutputFile = 0;
+}

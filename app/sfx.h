@@ -1,0 +1,109 @@
+// The state that start-up leaves behind for the whole process: the configuration record the
+// builder patches, the settings texts, the command-line flags and the message table.
+#pragma once
+#include <stdint.h>
+#include "platform/platform.h"
+
+#pragma pack(push, 1)
+// Lies in the stub's initialised data; the builder finds it by its magic and fills it in.
+struct SfxConfig {
+  uint8_t magic[8];          // "KVQ" 01 "sfx" 02
+  uint32_t stubCrc;          // CRC-32 of the stub region with this field zero; 0: no check
+  uint32_t zipStart;         // file offset of the first local header; end of the CRC region
+  uint32_t headerStart;      // file offset of the HeaderBlock; 0: none
+  uint32_t endRecordStart;   // file offset of the end record; 0: not probed
+  uint32_t totalSize;        // sum of the entries' uncompressed sizes: the meter's 100 %
+  uint32_t flags;            // SFX_* below
+  uint8_t unused32[10];
+  int16_t complete;          // 0: the builder has not finished the image
+  uint32_t unused44;         // holds 8
+  uint8_t unused48[6];
+  uint32_t entryPoint;       // the stub's AddressOfEntryPoint, stored by its own build
+  uint16_t unused58;
+};
+#pragma pack(pop)
+static_assert(sizeof(SfxConfig) == 60, "the configuration record is 60 bytes");
+
+enum SfxFlags : uint32_t {
+  SFX_OVERWRITE = 0x00000002,
+  SFX_HAS_CAPTION = 0x00000010,
+  SFX_ASK_PASSWORD = 0x00000100,
+  SFX_AUTO_UNZIP = 0x00000200,
+  SFX_CRC_AFTER_PE_HEADERS = 0x00000800,
+  SFX_SPANNED = 0x00001000,
+  SFX_SPANNED_EXE = 0x00008000,
+  SFX_TITLE_FROM_CAPTION = 0x00040000,
+  SFX_MSG_ASK = 0x00080000,
+  SFX_MSG_OKCANCEL = 0x00100000,
+};
+
+extern SfxConfig Config;
+
+// Sizes fixed by the image layout and the longest texts.
+enum SfxLimits : unsigned {
+  kFolderChars = 260,            // UnzipToFolder and SelfPath, plus a NUL
+  kHeaderBlockMax = 1256,
+  kOpeningMessageSize = 514,
+  kCaptionSize = 65,
+  kInfoTextSize = 512,
+  kMessageBufferSize = 558,      // message 30 with a 461-character path, and a NUL
+  kInflateWindowSize = 32776,
+  kInputBufferSize = 2068,
+  kStageBufferSize = 2068,
+  kMessageTableSize = 5619,      // the unpacked block, then two guard bytes
+};
+
+// Process-wide start-up state.
+extern char SelfPath[kFolderChars + 1];
+extern char UnzipToFolder[kFolderChars + 1];
+extern char* OpeningMessage;     // null when the HeaderBlock has none
+extern char* SfxCaption;         // kCaptionSize bytes
+extern char* InfoText;           // kInfoTextSize bytes
+extern char* MessageBuffer;      // kMessageBufferSize bytes
+extern bool AutoUnzip;
+extern bool OverwriteWithoutPrompt;
+extern bool AskPassword;         // also: the current entry is encrypted, during a run
+extern bool Win4OrLater;
+extern void* MainWindow;         // owner of every box once the main dialog exists
+extern char* StoredPassword;     // the confirmed password, null until then
+
+// Message indexes in the MessageTable.
+enum MessageId {
+  MSG_INCOMPLETE = 0, MSG_INSERT_DISK = 1, MSG_BAD_DISK = 4, MSG_NO_PASSWORD = 5,
+  MSG_WRONG_PASSWORD = 6, MSG_NOAUTO = 7, MSG_SETUP = 8, MSG_AUTO = 9, MSG_NEEDS_WIN95 = 10,
+  MSG_ASK_ABORT = 11, MSG_ABORTED = 13, MSG_OVERWRITE = 16, MSG_NO_FOLDER = 17,
+  MSG_FILES_DONE = 21, MSG_INTRO = 22, MSG_NO_MANAGER = 27, MSG_CANT_CREATE = 28,
+  MSG_BAD_METHOD = 29, MSG_BAD_CRC = 30, MSG_BAD_HEADER = 31, MSG_CANT_CREATE_FOLDER = 32,
+  MSG_UNZIPPING = 34, MSG_WRITE_ERROR = 35, MSG_READ_ERROR = 36, MSG_IO_ERROR = 37,
+  MSG_HELP = 38, MSG_DAMAGED = 39, MSG_ABOUT = 43, MSG_BAD_DRIVE = 45, MSG_BROWSE_TITLE = 48,
+  MSG_TEMP = 49, MSG_NAME_TOO_LONG = 50, MSG_THIS_FILE = 51, MSG_MAIN_TEMPLATE = 52,
+};
+const int kMessageCount = 53;
+
+// The packed resources, generated at build time.
+extern const unsigned char PackedResources[];
+extern const unsigned PackedResourcesSize;
+extern const int32_t MessageOffsets[kMessageCount];
+extern const unsigned char PasswordTemplate[];
+extern const unsigned PasswordTemplateSize;
+
+void UnpackResources();
+const char* MessageText(int index);
+extern char* MessageTable;
+
+// Start-up.
+int SfxMain(void* instance, void* previous, char* arguments, int show);
+void ParseCommandLine(char* arguments);
+char* SplitCommandLine(char* commandLine);   // the argument text after the program name
+void InitImage();
+bool CheckEntryPoint();
+void ReleaseExtractBuffers();
+// What start-up needs of the user interface: ui/ on Windows, platform/host on Linux.
+void PrepareInterface(void* instance);   // dialog font, cursors, shell functions
+void RegisterMeterClass(void* instance);
+void RunMainDialog(const void* dialogTemplate);  // modal, from an aligned 1024-byte copy
+void ReleaseInterface();
+
+// Finds SfxConfig in an image held in memory by its magic; -1 when absent. The builder,
+// the Linux extractor and the tests use it to load a built image's record.
+long FindConfigRecord(const unsigned char* image, unsigned long size);

@@ -1,0 +1,20 @@
+// The process-wide start-up state and the configuration record.
+#include "app/sfx.h"
+
+// The builder finds this record by its magic and patches it; the stub's own build stores the
+// entry point at offset 54. Offset 44 holds 8 as the builder expects.
+SfxConfig Config = {
+    {'K', 'V', 'Q', 0x01, 's', 'f', 'x', 0x02}, 0, 0, 0, 0, 0, 0, {}, 0, 8, {}, 0, 0};
+
+char SelfPath[kFolderChars + 1];
+char UnzipToFolder[kFolderChars + 1];
+char* OpeningMessage;
+char* SfxCaption;
+char* InfoText;
+char* MessageBuffer;
+bool AutoUnzip;
+bool OverwriteWithoutPrompt;
+bool AskPassword;
+bool Win4OrLater;
+void* MainWindow;
+char* StoredPassword;

@@ -1,0 +1,50 @@
+# The host build: the portable core over platform/host, its tests, and the build-machine tools.
+option(SFX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(SFX_FUZZ "Build the libFuzzer targets (clang)" OFF)
+add_compile_options(-Wall -Wextra -g)
+if(SFX_SANITIZE OR SFX_FUZZ)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(ZLIB REQUIRED)
+
+# The resource packer runs on the build machine and feeds both builds.
+file(GLOB PACKER_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/pack_resources/*.cpp")
+add_executable(pack_resources ${PACKER_SOURCES})
+target_link_libraries(pack_resources PRIVATE ZLIB::ZLIB)
+find_library(ZOPFLI_LIBRARY zopfli)
+if(ZOPFLI_LIBRARY)
+  target_compile_definitions(pack_resources PRIVATE HAVE_ZOPFLI=1)
+  target_link_libraries(pack_resources PRIVATE ${ZOPFLI_LIBRARY})
+endif()
+add_custom_command(OUTPUT "${PACKED_SOURCE}"
+  COMMAND pack_resources ${RESOURCE_INPUTS} "${PACKED_SOURCE}"
+  DEPENDS pack_resources ${RESOURCE_INPUTS}
+  COMMENT "Packing message texts and dialog templates")
+
+file(GLOB HOST_PLATFORM_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/platform/host/*.cpp")
+add_library(sfxcore STATIC ${CORE_SOURCES} ${HOST_PLATFORM_SOURCES} "${PACKED_SOURCE}")
+target_include_directories(sfxcore PUBLIC "${CMAKE_SOURCE_DIR}")
+
+# Build-machine tools.
+add_executable(stamp_entry "${CMAKE_SOURCE_DIR}/tools/stamp_entry.cpp")
+file(GLOB MKSFX_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/mksfx/*.cpp")
+if(MKSFX_SOURCES)
+  add_executable(mksfx ${MKSFX_SOURCES})
+  target_include_directories(mksfx PRIVATE "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(mksfx PRIVATE ZLIB::ZLIB)
+  find_library(DEFLATE_LIBRARY deflate)
+  if(ZOPFLI_LIBRARY)
+    target_compile_definitions(mksfx PRIVATE HAVE_ZOPFLI=1)
+    target_link_libraries(mksfx PRIVATE ${ZOPFLI_LIBRARY})
+  endif()
+endif()
+file(GLOB UNSFX_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/unsfx/*.cpp")
+if(UNSFX_SOURCES)
+  add_executable(unsfx ${UNSFX_SOURCES})
+  target_link_libraries(unsfx PRIVATE sfxcore)
+endif()
+
+enable_testing()
+include(cmake/tests.cmake)

@@ -1,0 +1,37 @@
+# Unit tests (host), fuzz targets (clang) and the end-to-end tests under Wine.
+find_package(GTest REQUIRED)
+file(GLOB UNIT_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/unit/*.cpp")
+if(UNIT_SOURCES)
+  add_executable(unit_tests ${UNIT_SOURCES})
+  target_link_libraries(unit_tests PRIVATE sfxcore GTest::gtest GTest::gtest_main ZLIB::ZLIB)
+  target_compile_definitions(unit_tests PRIVATE
+    SOURCE_DIR="${CMAKE_SOURCE_DIR}" BIN_DIR="${BIN_DIR}")
+  include(GoogleTest)
+  gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endif()
+
+if(SFX_FUZZ)
+  file(GLOB FUZZ_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/fuzz/*_fuzzer.cpp")
+  foreach(source ${FUZZ_SOURCES})
+    get_filename_component(name "${source}" NAME_WE)
+    add_executable(${name} "${source}")
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE sfxcore)
+    add_test(NAME fuzz.${name}
+      COMMAND ${name} -max_total_time=30 -timeout=10 -rss_limit_mb=2048
+              "${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name}")
+  endforeach()
+endif()
+
+# End-to-end: every tests/e2e/*.sh runs the real stub under Wine. They need the win32 build.
+option(SFX_E2E "Register the Wine end-to-end tests" ON)
+if(SFX_E2E)
+  file(GLOB E2E_SCRIPTS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/e2e/test_*.sh")
+  foreach(script ${E2E_SCRIPTS})
+    get_filename_component(name "${script}" NAME_WE)
+    add_test(NAME e2e.${name} COMMAND bash "${script}")
+    set_tests_properties(e2e.${name} PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine
+      ENVIRONMENT "SFX_ROOT=${CMAKE_SOURCE_DIR};SFX_BIN=${BIN_DIR}")
+  endforeach()
+endif()

@@ -1,0 +1,50 @@
+# The product: a PE32 GUI executable with its own entry point and no C runtime. Every
+# kilobyte counts, so the stub is built for size and stripped.
+set(HOST_TOOLS_DIR "${CMAKE_SOURCE_DIR}/build/bin" CACHE PATH "Where the host build put pack_resources and stamp_entry")
+
+add_custom_command(OUTPUT "${PACKED_SOURCE}"
+  COMMAND "${HOST_TOOLS_DIR}/pack_resources" ${RESOURCE_INPUTS} "${PACKED_SOURCE}"
+  DEPENDS ${RESOURCE_INPUTS} "${HOST_TOOLS_DIR}/pack_resources"
+  COMMENT "Packing message texts and dialog templates")
+
+file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS
+  "${CMAKE_SOURCE_DIR}/platform/win32/*.cpp"
+  "${CMAKE_SOURCE_DIR}/ui/*.cpp")
+list(REMOVE_ITEM WIN32_SOURCES "${CMAKE_SOURCE_DIR}/ui/default_folder.cpp")
+add_executable(sfxstub WIN32 ${CORE_SOURCES} ${WIN32_SOURCES} "${PACKED_SOURCE}")
+target_include_directories(sfxstub PRIVATE "${CMAKE_SOURCE_DIR}")
+target_compile_options(sfxstub PRIVATE
+  -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
+  -fno-stack-protector -fno-threadsafe-statics -ffunction-sections -fdata-sections
+  -fno-ident -mno-stack-arg-probe -mpreferred-stack-boundary=2 -fomit-frame-pointer
+  -Wall -Wextra)
+target_link_options(sfxstub PRIVATE
+  -nostdlib -nostartfiles -s -Wl,--gc-sections -Wl,-e,_SfxEntry@0
+  -Wl,--subsystem,windows -Wl,--enable-stdcall-fixup -Wl,--disable-reloc-section
+  -Wl,--no-insert-timestamp)
+target_link_libraries(sfxstub PRIVATE kernel32 user32 gdi32 advapi32 -lgcc)
+# Store the linked entry point in SfxConfig, where the start-up check expects it.
+add_custom_command(TARGET sfxstub POST_BUILD
+  COMMAND "${HOST_TOOLS_DIR}/stamp_entry" "$<TARGET_FILE:sfxstub>"
+  COMMENT "Stamping the entry point into the configuration record")
+
+# The end-to-end test driver and the archive-manager stand-in: ordinary Win32 programs.
+file(GLOB DRIVER_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/e2e/driver/*.c")
+if(DRIVER_SOURCES)
+  add_executable(sfxdriver ${DRIVER_SOURCES})
+  target_link_options(sfxdriver PRIVATE -static -mconsole)
+endif()
+if(EXISTS "${CMAKE_SOURCE_DIR}/tests/e2e/recorder.c")
+  add_executable(recorder WIN32 "${CMAKE_SOURCE_DIR}/tests/e2e/recorder.c")
+  target_link_options(recorder PRIVATE -static)
+endif()
+
+# The builder for Windows users, when the cross zlib is there.
+find_package(ZLIB)
+file(GLOB MKSFX_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/mksfx/*.cpp")
+if(ZLIB_FOUND AND MKSFX_SOURCES)
+  add_executable(mksfx ${MKSFX_SOURCES})
+  target_include_directories(mksfx PRIVATE "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(mksfx PRIVATE ZLIB::ZLIB)
+  target_link_options(mksfx PRIVATE -static -static-libgcc -static-libstdc++)
+endif()

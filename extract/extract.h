@@ -1,0 +1,97 @@
+// The extraction run: its process-wide state, the local header as read, and the output stage.
+#pragma once
+#include <stdint.h>
+#include "platform/platform.h"
+
+#pragma pack(push, 1)
+// The 26 bytes that follow a local-header signature, read in one piece.
+struct LocalHeader {
+  uint16_t versionNeeded;
+  uint16_t gpFlags;            // bit 0 encrypted, bit 3 data descriptor follows
+  uint16_t method;             // 0 stored, 8 Deflate
+  uint16_t modTime;
+  uint16_t modDate;
+  uint32_t crc32;
+  uint32_t compressedSize;     // while decoding: data bytes not yet read from the archive
+  uint32_t uncompressedSize;
+  uint16_t nameLength;
+  uint16_t extraLength;
+};
+#pragma pack(pop)
+static_assert(sizeof(LocalHeader) == 26, "a local header is 26 bytes after its signature");
+
+enum ExtractLimits : unsigned {
+  kMaxEntryName = 200,
+  kTargetPathChars = 461,      // folder (260) + separator + name (200)
+};
+
+struct ExtractContext {
+  FileHandle ArchiveFile;
+  FileHandle OutputFile;
+  LocalHeader CurrentHeader;
+  bool HasDescriptor;
+  char EntryName[kTargetPathChars + 1];
+  char DisplayName[kTargetPathChars + 1];
+  int32_t FilesDone;
+  uint32_t BytesDone;
+  uint32_t LastMark;
+  bool Spanned;
+  bool SpannedExe;
+  int16_t CurrentDisk;
+  bool ExtractionRunning;
+};
+extern ExtractContext Context;
+
+// The five record signatures, assembled at start-up so that the stub's bytes hold none.
+enum SignatureId { SIG_MARKER, SIG_TEMP_MARKER, SIG_END, SIG_CENTRAL, SIG_LOCAL, kSignatureCount };
+extern unsigned char Signatures[kSignatureCount][4];
+void AssembleSignatures();
+
+// Output stage: every decoded byte leaves through it, 2048 at a time.
+struct OutputStage {
+  unsigned char* StageBuffer;  // kStageBufferSize bytes, 2048 used
+  int32_t StageCount;
+  unsigned char* OutPtr;
+  bool MemoryMode;             // unpacking into a caller's block: no CRC, count, write or poll
+};
+extern OutputStage Stage;
+const int kStagePiece = 2048;
+
+// The run.
+int ExtractAll();              // 0 done, 1 cancelled at an overwrite question, 2 abandoned
+void WalkArchive();
+void ExtractEntry();
+void ReadCentralHeader();
+void ReadEndRecord();
+void ReadEntryName(unsigned length);
+
+// Target paths and folders.
+bool MakeTargetPath();
+bool CreateFolders();
+bool ConfirmOverwrite();
+bool DriveIsValid(const char* path);
+bool PathExists(const char* path);
+bool CreateFolder(const char* path);   // true when creation failed
+void AppendSeparator(char* text, unsigned size);
+char* BaseName(char* text);
+const char* BaseName(const char* text);
+
+// Output.
+void DecodeEntry();
+void CreateOutputFile();
+void FlushOutput();
+void CheckWrite(long written);
+void SetEntryTime();
+unsigned Percentage(uint32_t done, uint32_t total);  // 0 when total is 0
+
+// Disks of a spanned set.
+int16_t ReadVolumeNumber(const char* root);
+void SelectDisk(int16_t wanted, bool exeNaming);
+
+// What the run needs of the user interface. The Win32 build provides them in ui/, the host
+// build in platform/host/.
+extern bool MeterShown;
+bool PollAbort();                       // true: the user confirmed the abort question
+void ShowCurrentFile();
+void RefreshMeter(unsigned percent);    // MTR_SETPOS when shown, then repaint
+void ShowWaitCursor(bool wait);

@@ -1,0 +1,22 @@
+// The process entry of the stub: no C runtime runs before or after it.
+#include <windows.h>
+#include "app/sfx.h"
+
+extern "C" void __stdcall SfxEntry() {
+  char* arguments = SplitCommandLine(GetCommandLineA());
+  ExitProcess(SfxMain(GetModuleHandleA(nullptr), nullptr, arguments, 0));
+}
+
+// The compiler emits calls to these for block copies and clears; string instructions keep
+// them a few bytes long and out of reach of the loop-to-call optimisation.
+extern "C" void* memcpy(void* to, const void* from, size_t count) {
+  void* result = to;
+  __asm__ volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(count) : : "memory");
+  return result;
+}
+
+extern "C" void* memset(void* to, int value, size_t count) {
+  void* result = to;
+  __asm__ volatile("rep stosb" : "+D"(to), "+c"(count) : "a"(value) : "memory");
+  return result;
+}
