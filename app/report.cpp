@@ -29,6 +29,6 @@ void ReadFailure(int code) {
 void SilentAbort() { Unwind(kUnwindAbort); }
 
 bool AskOkCancel(const char* text, bool warning) {
-  unsigned style = MB_OKCANCEL | (warning ? MB_ICONEXCLAMATION : 0);
+  unsigned style = warning ? MB_OKCANCEL | MB_ICONEXCLAMATION : MB_OKCANCEL;
   return SysMessageBox(MainWindow, text, kSfxCaption, style) == IDOK;
 }

@@ -48,8 +48,8 @@ const char* SysCharNext(const char* at);     // one character on, double-byte aw
 // Message boxes. `owner` is a window handle or null; style and answer use the Win32 values.
 int SysMessageBox(void* owner, const char* text, const char* caption, unsigned style);
 
-// Win32 message-box values, for the host build (the Win32 build takes them from <windows.h>).
-#ifndef _WIN32
+// Win32 message-box values for code that does not include <windows.h> (which defines them).
+#ifndef MB_OK
 enum : unsigned {
   MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
   MB_ICONHAND = 0x10, MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30,
