@@ -36,27 +36,33 @@ static bool SeekTo(FileHandle file, uint32_t offset) {
   return landed != kIoError && uint32_t(landed) == offset;
 }
 
-static void CheckStubCrc(uint32_t length, uint32_t expected) {
-  // A region shorter than a DOS header cannot hold the stub, its record or e_lfanew.
-  if (length < kDosHeaderSize) HeaderCorrupt();
-  unsigned char* block = static_cast<unsigned char*>(SysAlloc(length));
-  if (block == nullptr || !SeekTo(Context.ArchiveFile, 0)) HeaderCorrupt();
-  if (SysRead(Context.ArchiveFile, block, length) != long(length)) HeaderCorrupt();
-
+// Whether the region [0, length) of the file, with the stubCrc field zero, sums to expected.
+static bool StubCrcMatches(unsigned char* block, uint32_t length, uint32_t expected) {
+  if (!SeekTo(Context.ArchiveFile, 0)) return false;
+  if (SysRead(Context.ArchiveFile, block, length) != long(length)) return false;
   long record = FindConfigRecord(block, length);
-  if (record < 0) HeaderCorrupt();
+  if (record < 0) return false;
   // The expected CRC was computed with its own field zero.
   for (uint32_t i = uint32_t(record) + 8; i < uint32_t(record) + 12 && i < length; ++i) block[i] = 0;
 
   uint32_t start = 0;
   if (Config.flags & SFX_CRC_AFTER_PE_HEADERS) {
     start = ReadLe32(block + 60) + kPeHeadersAfterLfanew;
-    if (start < kPeHeadersAfterLfanew || start > length) HeaderCorrupt();
+    if (start < kPeHeadersAfterLfanew || start > length) return false;
   }
   RunningCrc = 0xFFFFFFFF;
   CrcUpdate(block + start, length - start);
-  if (~RunningCrc != expected) HeaderCorrupt();
+  return ~RunningCrc == expected;
+}
+
+static void CheckStubCrc(uint32_t length, uint32_t expected) {
+  // A region shorter than a DOS header cannot hold the stub, its record or e_lfanew.
+  if (length < kDosHeaderSize) HeaderCorrupt();
+  unsigned char* block = static_cast<unsigned char*>(SysAlloc(length));
+  if (block == nullptr) HeaderCorrupt();
+  bool matches = StubCrcMatches(block, length, expected);
   SysFree(block);
+  if (!matches) HeaderCorrupt();
 }
 
 // Takes the next NUL-terminated string of the block; damage when the block ends first.
@@ -69,9 +75,9 @@ static const char* NextString(const char** at, const char* end) {
   return text;
 }
 
-static void CopySetting(char* to, const char* text, unsigned size) {
+// A text longer than the buffer it is copied to is damage, not something to cut.
+static void CheckFits(const char* text, unsigned size) {
   if (TextLength(text) >= size) HeaderCorrupt();
-  TextCopy(to, text, size);
 }
 
 static void ReadHeaderBlock() {
@@ -92,14 +98,19 @@ static void ReadHeaderBlock() {
   const char* caption = NextString(&at, end);
   const char* info = NextString(&at, end);
 
-  CopySetting(UnzipToFolder, folder, sizeof UnzipToFolder);
+  bool hasCaption = (Config.flags & SFX_HAS_CAPTION) != 0;
+  CheckFits(folder, sizeof UnzipToFolder);
+  CheckFits(opening, kOpeningMessageSize);
+  if (hasCaption) CheckFits(caption, kCaptionSize);
+  CheckFits(info, kInfoTextSize);
+
+  TextCopy(UnzipToFolder, folder, sizeof UnzipToFolder);
   if (*opening != 0) {
-    if (TextLength(opening) >= kOpeningMessageSize) HeaderCorrupt();
     OpeningMessage = static_cast<char*>(SysAlloc(kOpeningMessageSize));
     if (OpeningMessage != nullptr) TextCopy(OpeningMessage, opening, kOpeningMessageSize);
   }
-  if (Config.flags & SFX_HAS_CAPTION) CopySetting(SfxCaption, caption, kCaptionSize);
-  CopySetting(InfoText, info, kInfoTextSize);
+  if (hasCaption) TextCopy(SfxCaption, caption, kCaptionSize);
+  TextCopy(InfoText, info, kInfoTextSize);
 }
 
 static void ProbeEndRecord() {

@@ -1,0 +1,242 @@
+// The start-up checks of a self-extractor's image, over damaged images made in code from a
+// good one: each must be refused with the box the user is meant to see, and never read past
+// a buffer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "app/abort.h"
+#include "app/sfx.h"
+#include "decode/decode.h"
+#include "extract/extract.h"
+#include "platform/host/host_script.h"
+#include "tests/unit/core_fixture.h"
+#include "tests/unit/image_fixture.h"
+
+namespace {
+
+const uint32_t kLfanew = 0x80;
+const uint32_t kEntryPoint = 0x1000;
+const uint32_t kRecordAt = 0x200;
+const size_t kStubSize = 0x400;
+
+void PutLe32(std::string& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = char(value >> (8 * i));
+}
+
+uint32_t CrcOfRegion(const std::string& bytes, uint32_t start, uint32_t end) {
+  RunningCrc = 0xFFFFFFFF;
+  CrcUpdate(reinterpret_cast<const unsigned char*>(bytes.data()) + start, end - start);
+  return ~RunningCrc;
+}
+
+// What a builder would write; each field may be spoilt before the CRC is computed.
+struct Settings {
+  std::string texts[5] = {"C:\\Out", "read past", "", "My caption", "Info text"};
+  uint32_t flags = SFX_HAS_CAPTION;
+  bool withCrc = true;
+  std::function<void(SfxConfig&)> spoilRecord;   // before the CRC: the record stays consistent
+  std::function<void(std::string&)> spoilBytes;  // after the builder finished
+};
+
+std::string BuildImage(const Settings& settings) {
+  std::string bytes(kStubSize, '\0');
+  bytes[0] = 'M';
+  bytes[1] = 'Z';
+  PutLe32(bytes, 60, kLfanew);
+  memcpy(&bytes[kLfanew], "PE\0\0", 4);
+  PutLe32(bytes, kLfanew + 40, kEntryPoint);
+
+  std::string headerBlock;
+  for (const std::string& text : settings.texts) headerBlock += text + '\0';
+  std::string zip = BuildZip({ZipEntry{"a.txt", "alpha"}});
+
+  SfxConfig record = Config;
+  record.headerStart = uint32_t(bytes.size());
+  record.zipStart = record.headerStart + uint32_t(headerBlock.size());
+  record.endRecordStart = record.zipStart + uint32_t(FindRecord(zip, kEndSignature));
+  record.totalSize = 5;
+  record.flags = settings.flags;
+  record.complete = -1;
+  record.entryPoint = kEntryPoint;
+  record.stubCrc = 0;
+  if (settings.spoilRecord) settings.spoilRecord(record);
+  bytes += headerBlock + zip;
+  memcpy(&bytes[kRecordAt], &record, sizeof record);
+  if (settings.withCrc) {
+    uint32_t start = (record.flags & SFX_CRC_AFTER_PE_HEADERS) ? kLfanew + 248 : 0;
+    uint32_t end = record.zipStart <= bytes.size() ? record.zipStart : uint32_t(bytes.size());
+    PutLe32(bytes, kRecordAt + 8, CrcOfRegion(bytes, start, end));
+  }
+  if (settings.spoilBytes) settings.spoilBytes(bytes);
+  return bytes;
+}
+
+class ImageChecks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareCore();
+    pristine_ = Config;
+    HostResetScript();
+  }
+  void TearDown() override {
+    ReleaseExtractBuffers();
+    SysFree(MessageTable);
+    SysFree(OpeningMessage);
+    MessageTable = OpeningMessage = nullptr;
+    Config = pristine_;
+    PrepareCore();   // leave the state other tests expect
+  }
+
+  // Writes the image and runs the start-up checks over it as the stub would, reading its own
+  // record from the image. The unwind code, 0 when the checks passed.
+  int Start(const std::string& image) {
+    std::string path = folder_ / "setup.exe";
+    WriteFileBytes(path, image);
+    long at = FindConfigRecord(reinterpret_cast<const unsigned char*>(image.data()), image.size());
+    if (at >= 0) memcpy(&Config, image.data() + at, sizeof Config);
+    strncpy(SelfPath, path.c_str(), sizeof SelfPath - 1);
+    UnzipToFolder[0] = 0;
+    SfxCaption[0] = InfoText[0] = 0;
+    return CatchUnwind(InitImage);
+  }
+
+  std::string LastBoxText() const {
+    return HostBoxes().empty() ? std::string("(no box)") : HostBoxes().back().text;
+  }
+
+  TempFolder folder_;
+  SfxConfig pristine_;
+};
+
+enum Verdict { kPasses, kHeaderCorrupt, kDamaged };
+
+struct DamageCase {
+  const char* what;
+  Settings settings;
+  Verdict verdict;
+};
+
+TEST_F(ImageChecks, RefusesEachKindOfDamageWithItsBox) {
+  auto record = [](std::function<void(SfxConfig&)> f) { Settings s; s.spoilRecord = f; return s; };
+  auto bytes = [](std::function<void(std::string&)> f) { Settings s; s.spoilBytes = f; return s; };
+  auto afterHeaders = [](std::function<void(std::string&)> f) {
+    Settings s;
+    s.flags |= SFX_CRC_AFTER_PE_HEADERS;
+    s.spoilBytes = f;
+    return s;
+  };
+  Settings noCrc;
+  noCrc.withCrc = false;
+  Settings longCaption;
+  longCaption.texts[3] = std::string(65, 'c');
+  Settings longCaptionIgnored = longCaption;
+  longCaptionIgnored.flags = 0;
+  Settings longInfo;
+  longInfo.texts[4] = std::string(512, 'i');
+  Settings longFolder;
+  longFolder.texts[0] = std::string(261, 'f');
+  Settings bigBlock;
+  bigBlock.texts[1] = std::string(1300, 'x');
+
+  const DamageCase cases[] = {
+      {"a good image", Settings{}, kPasses},
+      {"no CRC at all", noCrc, kPasses},
+      {"a changed HeaderBlock byte", bytes([](std::string& b) { b[kStubSize + 1] ^= 1; }), kHeaderCorrupt},
+      {"a changed stub byte", bytes([](std::string& b) { b[0x300] ^= 0x40; }), kHeaderCorrupt},
+      {"a changed CRC", bytes([](std::string& b) { b[kRecordAt + 8] ^= 1; }), kHeaderCorrupt},
+      {"zipStart 0", record([](SfxConfig& r) { r.zipStart = 0; }), kHeaderCorrupt},
+      {"zipStart below 8", record([](SfxConfig& r) { r.zipStart = 7; }), kHeaderCorrupt},
+      {"zipStart past the file's end", record([](SfxConfig& r) { r.zipStart = 1 << 20; }), kHeaderCorrupt},
+      {"the record outside the CRC region", record([](SfxConfig& r) { r.zipStart = kRecordAt; }), kHeaderCorrupt},
+      {"the optional header changed, CRC after PE headers",
+       afterHeaders([](std::string& b) { b[kLfanew + 64] ^= 0x5A; }), kPasses},
+      {"the section table changed, CRC after PE headers",
+       afterHeaders([](std::string& b) { b[kLfanew + 248] ^= 0x5A; }), kHeaderCorrupt},
+      {"e_lfanew beyond zipStart, CRC after PE headers",
+       afterHeaders([](std::string& b) { PutLe32(b, 60, 0x7FFFFFF0); }), kHeaderCorrupt},
+      {"headerStart after zipStart", record([](SfxConfig& r) { r.headerStart = r.zipStart + 1; }), kHeaderCorrupt},
+      {"a HeaderBlock over 1256 bytes", bigBlock, kHeaderCorrupt},
+      {"a HeaderBlock without its fifth terminator",
+       record([](SfxConfig& r) { r.zipStart -= 1; }), kHeaderCorrupt},
+      {"a caption longer than 64", longCaption, kHeaderCorrupt},
+      {"a long caption while captions are off", longCaptionIgnored, kPasses},
+      {"an info text longer than 511", longInfo, kHeaderCorrupt},
+      {"a folder longer than 260", longFolder, kHeaderCorrupt},
+      {"the end record moved", record([](SfxConfig& r) { r.endRecordStart -= 1; }), kDamaged},
+      {"the end record beyond the file", record([](SfxConfig& r) { r.endRecordStart = 0x7FFFFFF0; }), kDamaged},
+      {"no end record probe", record([](SfxConfig& r) { r.endRecordStart = 0; }), kPasses},
+  };
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostResetScript();
+    int code = Start(BuildImage(c.settings));
+    if (c.verdict == kPasses) {
+      EXPECT_EQ(code, 0) << LastBoxText();
+      EXPECT_TRUE(HostBoxes().empty());
+    } else {
+      EXPECT_EQ(code, kUnwindAbort);
+      ASSERT_EQ(HostBoxes().size(), 1u);
+      const HostBox& box = HostBoxes().back();
+      EXPECT_EQ(box.text, c.verdict == kHeaderCorrupt ? kHeaderCorruptText : MessageText(MSG_DAMAGED));
+      EXPECT_EQ(box.caption, "Tarnix Self-Extractor");
+      EXPECT_EQ(box.style, unsigned(MB_OK | MB_ICONERROR));
+      EXPECT_EQ(box.owner, nullptr);
+    }
+    ReleaseExtractBuffers();
+    SysFree(MessageTable);
+    SysFree(OpeningMessage);
+    MessageTable = OpeningMessage = nullptr;
+  }
+}
+
+TEST_F(ImageChecks, ReadsTheSettingsTexts) {
+  Settings settings;
+  settings.texts[2] = "Welcome";
+  ASSERT_EQ(Start(BuildImage(settings)), 0) << LastBoxText();
+  EXPECT_STREQ(UnzipToFolder, "C:\\Out");
+  EXPECT_STREQ(SfxCaption, "My caption");
+  EXPECT_STREQ(InfoText, "Info text");
+  ASSERT_NE(OpeningMessage, nullptr);
+  EXPECT_STREQ(OpeningMessage, "Welcome");
+  EXPECT_TRUE(CheckEntryPoint());
+}
+
+TEST_F(ImageChecks, TheEarliestMagicIsTheOneWhoseCrcFieldIsZeroed) {
+  std::string image = BuildImage(Settings{});
+  SfxConfig record;
+  memcpy(&record, &image[kRecordAt], sizeof record);
+  // A copy of the magic earlier in the stub: the four bytes after it are left out of the sum,
+  // while the record's own field now counts like any other byte.
+  memcpy(&image[0x100], Config.magic, 8);
+  PutLe32(image, 0x108, 0);
+  PutLe32(image, kRecordAt + 8, 0x12345678);
+  record.stubCrc = CrcOfRegion(image, 0, record.zipStart);
+  PutLe32(image, 0x108, 0xFFFFFFFF);
+  std::string path = folder_ / "setup.exe";
+  WriteFileBytes(path, image);
+  Config = record;
+  strncpy(SelfPath, path.c_str(), sizeof SelfPath - 1);
+  EXPECT_EQ(CatchUnwind(InitImage), 0) << LastBoxText();
+}
+
+TEST_F(ImageChecks, EntryPointMustMatchTheRecord) {
+  ASSERT_EQ(Start(BuildImage(Settings{})), 0);
+  EXPECT_TRUE(CheckEntryPoint());
+  Config.entryPoint = kEntryPoint + 1;
+  EXPECT_FALSE(CheckEntryPoint());
+  strncpy(SelfPath, (folder_ / "missing.exe").c_str(), sizeof SelfPath - 1);
+  Config.entryPoint = kEntryPoint;
+  EXPECT_FALSE(CheckEntryPoint());
+}
+
+TEST_F(ImageChecks, AMissingFileIsHeaderCorrupt) {
+  strncpy(SelfPath, (folder_ / "missing.exe").c_str(), sizeof SelfPath - 1);
+  EXPECT_EQ(CatchUnwind(InitImage), kUnwindAbort);
+  ASSERT_EQ(HostBoxes().size(), 1u);
+  EXPECT_EQ(HostBoxes()[0].text, kHeaderCorruptText);
+}
+
+}  // namespace
