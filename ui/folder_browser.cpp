@@ -1,0 +1,20 @@
+// The Browse command: the shell's folder browser writes the chosen folder into the field.
+#include "ui/ui.h"
+
+void BrowseForFolder(HWND dialog) {
+  IMalloc* allocator;
+  if (ShellGetMalloc(&allocator) != S_OK) return;
+  char displayName[MAX_PATH];
+  BROWSEINFOA info = {};
+  info.hwndOwner = dialog;
+  info.pszDisplayName = displayName;
+  info.lpszTitle = MessageText(MSG_BROWSE_TITLE);
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_RETURNFSANCESTORS;
+  LPITEMIDLIST chosen = ShellBrowseForFolder(&info);
+  if (chosen != nullptr) {
+    // The shell writes at most MAX_PATH bytes, which UnzipToFolder holds.
+    if (ShellGetPathFromIdList(chosen, UnzipToFolder)) SetDlgItemTextA(dialog, CTL_FOLDER, UnzipToFolder);
+    allocator->Free(chosen);
+  }
+  allocator->Release();
+}

@@ -1,0 +1,58 @@
+// The password dialog, shown before a run of a password-protected self-extractor. Its
+// template is unpacked afresh each time; only the confirmed password outlives it.
+#include "ui/ui.h"
+#include "app/abort.h"
+#include "app/text.h"
+#include "decode/decode.h"
+
+// The template is unpacked into this much room; the password is read with this limit,
+// terminator included.
+static const unsigned kTemplateRoom = 600;
+static const int kPasswordRoom = 255;
+
+bool RunPasswordDialog(HWND owner) {
+  if (!AskPassword) return true;
+  // Fixed memory from the system allocator is aligned as a dialog template must be.
+  unsigned char* dialogTemplate = static_cast<unsigned char*>(SysAlloc(kTemplateRoom));
+  if (dialogTemplate == nullptr) FatalMessage("no memory for resources");
+  InflateToMemory(PasswordTemplate, PasswordTemplateSize, dialogTemplate, kTemplateRoom);
+  INT_PTR result = DialogBoxIndirectParamA(Instance, reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate),
+                                           owner, PasswordDialogProc, 0);
+  SysFree(dialogTemplate);
+  // A dialog that could not be created (-1) lets the run go on with the password it has.
+  return LOBYTE(result) != 0;
+}
+
+// Replaces the stored password; false, with none stored, when there is no memory for it.
+static bool StorePassword(const char* password) {
+  SysFree(StoredPassword);
+  StoredPassword = static_cast<char*>(SysAlloc(TextLength(password) + 1));
+  if (StoredPassword == nullptr) return false;
+  TextCopy(StoredPassword, password, TextLength(password) + 1);
+  return true;
+}
+
+static void AcceptPassword(HWND dialog) {
+  char password[kPasswordRoom];
+  GetDlgItemTextA(dialog, CTL_PASSWORD, password, kPasswordRoom);
+  if (password[0] != 0 && StorePassword(password)) EndDialog(dialog, 1);
+}
+
+INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      if (DialogFontInUse()) SendMessageA(dialog, WM_SETFONT, WPARAM(DialogFont), TRUE);
+      CentreWindow(dialog);
+      return TRUE;
+    case WM_SETFONT: {
+      HWND field = GetDlgItem(dialog, CTL_PASSWORD);
+      if (DialogFontInUse() && field != nullptr) SendMessageA(field, WM_SETFONT, WPARAM(DialogFont), TRUE);
+      break;
+    }
+    case WM_COMMAND:
+      if (wParam == IDOK) AcceptPassword(dialog);
+      if (wParam == IDCANCEL) EndDialog(dialog, 0);
+      break;
+  }
+  return FALSE;
+}

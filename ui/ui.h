@@ -1,0 +1,67 @@
+// The Win32 user interface: the process-wide handles it shares, the control ids of the two
+// dialogs, the meter's messages and the operations of the dialogs and the meter.
+#pragma once
+#include <windows.h>
+#include <shlobj.h>
+#include "app/sfx.h"
+#include "extract/extract.h"
+
+// The program's own module; dialogs and the meter class are created from it. Set at start-up.
+extern HINSTANCE Instance;
+// Set at start-up for the double-byte code pages (Thai, Japanese, Chinese, Korean), whose
+// systems draw the dialogs' texts better in this font; never deleted, the process owns it.
+extern bool UseDialogFont;
+extern HFONT DialogFont;
+// Shared system cursors: loaded once at start-up and never destroyed.
+extern HCURSOR WaitCursor;
+extern HCURSOR ArrowCursor;
+
+// The folder browser lives in Shell32.dll, which older systems lack or which may lack one of
+// these functions: they are looked up by name at start-up, each may be null. The library is
+// loaded at start-up and freed at shutdown.
+typedef LPITEMIDLIST(WINAPI* BrowseForFolderFunction)(LPBROWSEINFOA info);
+typedef HRESULT(WINAPI* GetMallocFunction)(IMalloc** allocator);
+typedef BOOL(WINAPI* PathFromIdListFunction)(LPCITEMIDLIST list, char* path);
+extern HMODULE Shell32;
+extern BrowseForFolderFunction ShellBrowseForFolder;
+extern GetMallocFunction ShellGetMalloc;
+extern PathFromIdListFunction ShellGetPathFromIdList;
+
+// The id SetTimer gave the meter's delay timer, 0 while none runs. MeterShown (extract.h)
+// says whether the meter has been made visible in the current run.
+extern UINT_PTR MeterTimer;
+const UINT_PTR IDT_METER = 69;
+
+// Controls of the main dialog and of the password dialog.
+enum ControlId {
+  CTL_INTRO = 101, CTL_OVERWRITE = 102, CTL_SPARE_TEXT = 103, CTL_HELP = 104,
+  CTL_FOLDER = 106, CTL_STATUS = 109, CTL_SPARE_CHECK = 111, CTL_ABOUT = 112,
+  CTL_RUN_MANAGER = 113, CTL_BROWSE = 115, CTL_METER = 201,
+  CTL_PASSWORD_PROMPT = 401, CTL_PASSWORD = 402,
+};
+
+// The meter's own messages: range and position, each 16 bits.
+enum MeterMessage : UINT {
+  MTR_SETRANGE = WM_USER, MTR_GETRANGE = WM_USER + 1, MTR_SETPOS = WM_USER + 2,
+  MTR_GETPOS = WM_USER + 3,
+};
+
+// Main dialog.
+INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+void RunUnzipCommand(HWND dialog);
+void MeterTimerTick(HWND dialog, WPARAM timer);
+void BrowseForFolder(HWND dialog);
+bool DialogFontInUse();
+void CentreWindow(HWND window);
+
+// Progress meter.
+LRESULT CALLBACK MeterWndProc(HWND meter, UINT message, WPARAM wParam, LPARAM lParam);
+void MeterLabel(char* to, unsigned size);
+HFONT SelectMeterFont(HDC dc, HFONT font, bool create);
+
+// Password dialog.
+bool RunPasswordDialog(HWND owner);
+INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Hands the self-extractor to the installed archive manager; true when it was started.
+bool RunArchiveManager();
