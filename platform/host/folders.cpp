@@ -1,0 +1,102 @@
+// Folders, the current folder, the program's own path and the environment on the host.
+#include <glob.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <string>
+#include "platform/host/host_script.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Copies a result the Win32 way: its length when it fits, else 0.
+unsigned CopyResult(const char* text, char* to, unsigned size) {
+  size_t length = strlen(text);
+  if (length >= size) return 0;
+  memcpy(to, text, length + 1);
+  return unsigned(length);
+}
+
+bool EndsInSeparator(const char* path) {
+  size_t length = strlen(path);
+  return length > 0 && (path[length - 1] == '\\' || path[length - 1] == '/');
+}
+
+}  // namespace
+
+// As a file-system search: a path ending in a separator finds nothing, and wildcards match.
+bool SysPathExists(const char* path) {
+  std::string hostPath;
+  if (EndsInSeparator(path) || !HostPath(path, &hostPath)) return false;
+  if (hostPath.find_first_of("*?") != std::string::npos) {
+    glob_t found;
+    bool any = glob(hostPath.c_str(), GLOB_NOSORT, nullptr, &found) == 0 && found.gl_pathc > 0;
+    globfree(&found);
+    return any;
+  }
+  struct stat status;
+  return lstat(hostPath.c_str(), &status) == 0;
+}
+
+bool SysIsFolder(const char* path) {
+  std::string hostPath;
+  struct stat status;
+  return HostPath(path, &hostPath) && stat(hostPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool SysCreateFolder(const char* path) {
+  std::string hostPath;
+  return HostPath(path, &hostPath) && mkdir(hostPath.c_str(), 0777) == 0;
+}
+
+unsigned SysCurrentFolder(char* to, unsigned size) {
+  char folder[PATH_MAX];
+  if (getcwd(folder, sizeof folder) == nullptr) return 0;
+  return CopyResult(folder, to, size);
+}
+
+bool SysSetCurrentFolder(const char* path) {
+  std::string hostPath;
+  return HostPath(path, &hostPath) && chdir(hostPath.c_str()) == 0;
+}
+
+unsigned SysModulePath(char* to, unsigned size) {
+  char path[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return 0;
+  path[length] = 0;
+  return CopyResult(path, to, size);
+}
+
+bool SysLongName(const char* path, char* name, unsigned size) {
+  std::string hostPath;
+  struct stat status;
+  if (EndsInSeparator(path) || !HostPath(path, &hostPath) || lstat(hostPath.c_str(), &status) != 0) {
+    return false;
+  }
+  size_t slash = hostPath.rfind('/');
+  std::string last = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+  if (last.size() >= size) return false;
+  memcpy(name, last.c_str(), last.size() + 1);
+  return true;
+}
+
+// As GetEnvironmentVariableA: the length, or the size needed (with the NUL) when it does not fit.
+unsigned SysEnvironment(const char* name, char* to, unsigned size) {
+  const char* value = getenv(name);
+  if (value == nullptr) return 0;
+  size_t length = strlen(value);
+  if (length >= size) return unsigned(length + 1);
+  memcpy(to, value, length + 1);
+  return unsigned(length);
+}
+
+// The host has no Windows folder; its temporary folder plays the part.
+unsigned SysWindowsFolder(char* to, unsigned size) {
+  static const char kFolder[] = "/tmp";
+  if (sizeof kFolder > size) return sizeof kFolder;
+  memcpy(to, kFolder, sizeof kFolder);
+  return sizeof kFolder - 1;
+}

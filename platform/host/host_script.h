@@ -1,0 +1,53 @@
+// What a test scripts in place of the user and the machine on the host, and what it can read
+// back: message boxes and their answers, the abort poll, the meter and current-file display,
+// drives with volume labels, and a disk that fills up.
+//
+// Message boxes are answered from a queue. When the queue is empty a box gets its default
+// button, the answer Enter would give: the first button (IDOK, IDYES, IDABORT), or the second
+// or third with MB_DEFBUTTON2 or MB_DEFBUTTON3. Every box shown is recorded.
+//
+// Paths: '\' and '/' are both separators. A path that starts with a drive letter and a colon
+// ("A:\SETUP.EXE") is taken to the folder mapped to that drive; an unmapped drive has no root.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+struct HostBox {
+  void* owner;
+  std::string caption;
+  std::string text;
+  unsigned style;
+  int answer;
+};
+
+// Puts an answer at the end of the queue. `onShow` runs while the box is up, before it is
+// answered: a test swaps disks or changes files there, as a user would.
+void HostQueueAnswer(int answer, std::function<void()> onShow = nullptr);
+const std::vector<HostBox>& HostBoxes();
+
+// PollAbort answers true at its `poll`-th call from now (once), false otherwise; 0: never.
+void HostAbortAtPoll(long poll);
+long HostPollCount();
+
+// The user-interface hooks of a run, as recorded.
+const std::vector<unsigned>& HostMeterRefreshes();   // each RefreshMeter percentage
+const std::vector<std::string>& HostShownFiles();    // DisplayName at each ShowCurrentFile
+bool HostWaitCursorShown();
+
+// Drives. `type` is what SysDriveType answers (2 removable, 3 fixed). A null label makes the
+// volume label unreadable, as with an empty drive.
+void HostMapDrive(char letter, const std::string& folder, unsigned type = 3);
+void HostSetVolumeLabel(char letter, const char* label);   // of a mapped drive
+void HostForgetDrives();
+
+// Output writes may put down `bytes` more in all; after that they come up short. -1: no limit.
+void HostLimitWrites(long bytes);
+
+void HostSetVersion(unsigned major, bool win9xFamily);
+
+// Back to the start: empty queue and records, no drives, no limits, MeterShown clear.
+void HostResetScript();
+
+// The host path for a system path; false for a drive that is not mapped.
+bool HostPath(const char* path, std::string* hostPath);
