@@ -1,0 +1,68 @@
+// The disks of a spanned set: which disk is in the drive, asking for the one wanted, and
+// opening its file.
+#include "app/abort.h"
+#include "app/sfx.h"
+#include "app/text.h"
+#include "extract/extract.h"
+
+static const unsigned kLabelSize = 32;
+
+// "PKBACK# 001": the prefix, a blank or '.', then the first run of digits.
+int16_t ReadVolumeNumber(const char* root) {
+  char label[kLabelSize];
+  if (!SysVolumeLabel(root, label, sizeof label)) return -1;
+  label[kLabelSize - 1] = 0;
+  const char* prefix = "PKBACK#";
+  const char* at = label;
+  while (*prefix != 0 && *at == *prefix) ++at, ++prefix;
+  if (*prefix != 0) return -1;
+  at = label;
+  while (*at != 0 && *at != ' ' && *at != '.') ++at;
+  while (*at != 0 && (*at < '0' || *at > '9')) ++at;
+  if (*at == 0) return -1;
+  uint16_t number = 0;   // larger numbers wrap, as the disk number is 16 bits
+  for (; *at >= '0' && *at <= '9'; ++at) number = uint16_t(number * 10 + (*at - '0'));
+  return int16_t(number);
+}
+
+// Asks until the label names a disk; Ignore takes the wanted one on trust.
+static int16_t AwaitLabelledDisk(const char* root, int16_t wanted) {
+  int16_t found = ReadVolumeNumber(root);
+  while (found == -1) {
+    FormatText(MessageBuffer, kMessageBufferSize, MessageText(MSG_BAD_DISK), int(wanted));
+    int answer = SysMessageBox(MainWindow, MessageBuffer, kSfxCaption,
+                               MB_ABORTRETRYIGNORE | MB_ICONQUESTION);
+    if (answer == IDABORT) SilentAbort();
+    if (answer == IDIGNORE) return wanted;
+    found = ReadVolumeNumber(root);
+  }
+  return found;
+}
+
+// SelfPath with everything from its last '.' replaced by the extension.
+static void DiskFileName(char* path, unsigned size, bool exeNaming) {
+  TextCopy(path, SelfPath, size);
+  char* dot = nullptr;
+  for (char* c = path; *c != 0; ++c) {
+    if (*c == '.') dot = c;
+  }
+  if (dot != nullptr) *dot = 0;
+  TextAppend(path, exeNaming ? ".EXE" : ".ZIP", size);
+}
+
+void SelectDisk(int16_t wanted, bool exeNaming) {
+  if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
+  Context.ArchiveFile = 0;
+  char root[4] = {SelfPath[0], ':', '\\', 0};
+  char drive[3] = {SelfPath[0], ':', 0};
+  for (;;) {
+    Context.CurrentDisk = AwaitLabelledDisk(root, wanted);
+    if (Context.CurrentDisk == wanted) break;
+    FormatText(MessageBuffer, kMessageBufferSize, MessageText(MSG_INSERT_DISK), int(wanted), drive);
+    if (!AskOkCancel(MessageBuffer, false)) SilentAbort();
+  }
+  char path[kFolderChars + 5];
+  DiskFileName(path, sizeof path, exeNaming);
+  Context.ArchiveFile = SysOpenRead(path, true);
+  if (Context.ArchiveFile == 0) HeaderCorrupt();
+}

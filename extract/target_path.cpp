@@ -1,0 +1,155 @@
+// From an entry's stored name to a path under the unzip-to folder: the joined target path, the
+// folders along it, and the question before an existing file is replaced.
+#include "app/abort.h"
+#include "app/sfx.h"
+#include "app/text.h"
+#include "extract/extract.h"
+
+// Shown for a name that could reach outside the unzip-to folder, or that names nothing.
+extern const char kUnsafeNameText[];
+const char kUnsafeNameText[] = "Unsafe file name in Zip: \"%s\" - unzip operation cancelled.";
+
+static const unsigned kQuestionSize = 500;   // message 16 with the longest target path
+
+static bool EndsInSeparator(const char* text) {
+  unsigned length = TextLength(text);
+  return length > 0 && IsSeparator(text[length - 1]);
+}
+
+// A component of dots and blanks with two dots or more: Windows drops trailing dots and blanks
+// from names, so it may come to mean the parent folder.
+static bool LeadsUpward(const char* component, const char* end) {
+  unsigned dots = 0;
+  for (const char* c = component; c < end; ++c) {
+    if (*c == '.') {
+      ++dots;
+    } else if (*c != ' ') {
+      return false;
+    }
+  }
+  return dots >= 2;
+}
+
+// Names are joined under the unzip-to folder as stored, so any of these would leave it: a
+// drive prefix (no ':' can stand in a Windows file name), a second leading separator (a root
+// or a UNC server), a leading separator with no folder in front, or an upward component.
+// An empty name has nothing to create. The run ends before anything is created for the entry.
+static void RefuseUnsafeName(const char* name) {
+  bool unsafe = *name == 0;
+  if (IsSeparator(*name)) {
+    unsafe |= UnzipToFolder[0] == 0;
+    ++name;
+    unsafe |= IsSeparator(*name);
+  }
+  const char* component = name;
+  for (const char* c = name;; ++c) {
+    unsafe |= *c == ':';
+    if (*c == 0 || IsSeparator(*c)) {
+      unsafe |= LeadsUpward(component, c);
+      if (*c == 0) break;
+      component = c + 1;
+    }
+  }
+  if (unsafe) {
+    FormatText(MessageBuffer, kMessageBufferSize, kUnsafeNameText, Context.DisplayName);
+    FatalMessage(MessageBuffer);
+  }
+}
+
+bool MakeTargetPath() {
+  char* name = Context.EntryName;
+  RefuseUnsafeName(name);
+  if (UnzipToFolder[0] != 0) {
+    char joined[kTargetPathChars + 1];
+    TextCopy(joined, UnzipToFolder, sizeof joined);
+    AppendSeparator(joined, sizeof joined);
+    TextAppend(joined, IsSeparator(*name) ? name + 1 : name, sizeof joined);
+    TextCopy(name, joined, sizeof Context.EntryName);
+  }
+  for (char* c = name; *c != 0; ++c) {
+    if (*c == '/') *c = '\\';
+  }
+  return true;
+}
+
+// Where folder creation may begin: after a UNC server and share, which can never be created,
+// and after a leading separator.
+static char* FirstCreatable(char* path) {
+  char* at = path;
+  if (path[0] == '\\' && path[1] == '\\') {
+    at = path + 2;
+    while (*at != 0 && !IsSeparator(*at)) ++at;   // server
+    if (*at != 0) {
+      ++at;
+      while (*at != 0 && !IsSeparator(*at)) ++at;   // share
+    }
+  }
+  if (IsSeparator(*at)) ++at;
+  return at;
+}
+
+static bool IsBareDrive(const char* path) { return path[0] != 0 && path[1] == ':' && path[2] == 0; }
+
+bool CreateFolders() {
+  char path[kTargetPathChars + 1];
+  if (EndsInSeparator(Context.EntryName)) {
+    // A folder entry's name as stored: the last folder is created too.
+    RefuseUnsafeName(Context.EntryName);
+    TextCopy(path, UnzipToFolder, sizeof path);
+    if (path[0] != 0) AppendSeparator(path, sizeof path);
+    TextAppend(path, Context.EntryName, sizeof path);
+  } else {
+    TextCopy(path, Context.EntryName, sizeof path);
+  }
+  if (path[0] != 0 && path[1] == ':' && !DriveIsValid(path)) {
+    path[1] = 0;   // the message names the letter alone
+    FatalFormat(MSG_BAD_DRIVE, path);
+  }
+  char* at = FirstCreatable(path);
+  char* end = BaseName(path);
+  while (at < end) {
+    while (*at != 0 && !IsSeparator(*at)) ++at;
+    if (*at == 0) break;
+    *at = 0;
+    if (!PathExists(path) && !IsBareDrive(path) && CreateFolder(path)) {
+      FatalFormat(MSG_CANT_CREATE_FOLDER, path);
+    }
+    *at++ = '\\';
+  }
+  return true;
+}
+
+bool DriveIsValid(const char* path) {
+  char root[4] = {path[0], ':', '\\', 0};
+  return SysDriveType(root) > 1;
+}
+
+bool PathExists(const char* path) { return SysPathExists(path); }
+
+bool CreateFolder(const char* path) { return !SysCreateFolder(path); }
+
+void AppendSeparator(char* text, unsigned size) {
+  if (!EndsInSeparator(text)) TextAppend(text, "\\", size);
+}
+
+const char* BaseName(const char* text) {
+  unsigned length = TextLength(text);
+  for (unsigned i = length; i > 1; --i) {
+    if (IsSeparator(text[i - 1])) return text + i;
+  }
+  return text;
+}
+
+char* BaseName(char* text) { return const_cast<char*>(BaseName(static_cast<const char*>(text))); }
+
+bool ConfirmOverwrite() {
+  if (OverwriteWithoutPrompt || !PathExists(Context.EntryName)) return true;
+  // The meter is brought up to date while the question waits.
+  if (MeterShown) RefreshMeter(Percentage(Context.BytesDone, Config.totalSize));
+  TextCopy(Context.DisplayName, Context.EntryName, sizeof Context.DisplayName);
+  char question[kQuestionSize];
+  FormatText(question, sizeof question, MessageText(MSG_OVERWRITE), Context.DisplayName);
+  int answer = SysMessageBox(MainWindow, question, kSfxCaption, MB_YESNOCANCEL);
+  if (answer == IDCANCEL) Unwind(kUnwindCancel);
+  return answer == IDYES;
+}
