@@ -1,0 +1,519 @@
+// The extraction run over whole images: archives from real producers, corruption made in
+// code, the user's answers, and what the run leaves on disk.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "app/abort.h"
+#include "app/sfx.h"
+#include "extract/extract.h"
+#include "platform/host/host_script.h"
+#include "tests/unit/image_fixture.h"
+
+extern const char kUnsafeNameText[];
+
+namespace {
+
+std::string Hex8(uint32_t value) {
+  char text[9];
+  snprintf(text, sizeof text, "%08x", value);
+  return text;
+}
+
+std::string ReadError(int code) {
+  return std::string("Error reading ") + SelfPath +
+         ".  Possible cause: bad disk or file transfer error. <" + std::to_string(code) + ">";
+}
+
+class ExtractRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HostResetScript();
+    StoredPassword = nullptr;
+    MainWindow = nullptr;
+  }
+
+  std::string Out() const { return temp / "out"; }
+  std::string ImagePath() const { return temp / "setup.exe"; }
+
+  // The target path as the run forms it and its messages show it.
+  std::string Target(const std::string& name) const {
+    std::string path = Out() + "\\" + name;
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    return path;
+  }
+
+  void Load(const std::vector<ZipEntry>& entries) { LoadImage(MakeImage(BuildZip(entries)), ImagePath()); }
+
+  int Extract(const std::vector<ZipEntry>& entries, bool overwrite = false) {
+    Load(entries);
+    return RunExtract(Out(), overwrite);
+  }
+
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const HostBox& box : HostBoxes()) texts.push_back(box.text);
+    return texts;
+  }
+
+  TempFolder temp;
+};
+
+void MakeSourceTree(const std::string& folder) {
+  std::string notes;
+  for (int line = 0; line < 400; ++line) notes += "Line " + std::to_string(line) + " of the notes.\n";
+  WriteFileBytes(folder + "/empty.txt", "");
+  WriteFileBytes(folder + "/hello.txt", "Hello, world!\n");
+  WriteFileBytes(folder + "/exact2048.bin", PseudoRandomBytes(2048, 7));
+  WriteFileBytes(folder + "/docs/notes.txt", notes);
+  WriteFileBytes(folder + "/docs/img/random.bin", PseudoRandomBytes(70000, 11));
+  mkdir((folder + "/empty-folder").c_str(), 0777);
+}
+
+TEST_F(ExtractRun, ArchivesFromEveryProducerGiveTheSourceTree) {
+  MakeSourceTree(temp / "src");
+  const auto source = ReadTree(temp / "src");
+  const Producer producers[] = {Producer::kZipStore, Producer::kZipFast, Producer::kZipBest,
+                                Producer::kPythonZipfile, Producer::kBsdtar};
+  for (Producer producer : producers) {
+    SCOPED_TRACE(ProducerName(producer));
+    TempFolder work;
+    LoadImage(MakeImage(ProduceZip(producer, temp / "src", work / "archive.zip")), work / "setup.exe");
+    EXPECT_EQ(RunExtract(work / "out"), 0);
+    EXPECT_EQ(ReadTree(work / "out"), source);
+    EXPECT_EQ(Context.FilesDone, 5);
+    EXPECT_TRUE(HostBoxes().empty());
+    EXPECT_FALSE(Context.ExtractionRunning);
+    EXPECT_EQ(Context.OutputFile, 0);
+  }
+}
+
+TEST_F(ExtractRun, EncryptedEntriesNeedTheRightPassword) {
+  MakeSourceTree(temp / "src");
+  std::string zipPath = temp / "secret.zip";
+  ASSERT_EQ(system(("cd '" + temp / "src" + "' && zip -q -r -P secret '" + zipPath + "' .").c_str()), 0);
+  Image image = MakeImage(ReadFileBytes(zipPath));
+  struct Case {
+    const char* password;
+    int result;
+    const char* box;
+  } cases[] = {
+      {"secret", 0, nullptr},
+      {"wrong", 2, "Incorrect password specified"},
+      {nullptr, 2, "No password specified"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.password != nullptr ? c.password : "no password");
+    HostResetScript();
+    TempFolder work;
+    std::string password = c.password != nullptr ? c.password : "";
+    StoredPassword = c.password != nullptr ? &password[0] : nullptr;
+    LoadImage(image, work / "setup.exe");
+    EXPECT_EQ(RunExtract(work / "out"), c.result);
+    if (c.box == nullptr) {
+      EXPECT_EQ(ReadTree(work / "out"), ReadTree(temp / "src"));
+      EXPECT_TRUE(HostBoxes().empty());
+    } else {
+      EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
+    }
+  }
+  StoredPassword = nullptr;
+}
+
+// The builder itself, when both it and the stub are built: its image must extract the same.
+TEST_F(ExtractRun, ImagesFromTheBuilderExtract) {
+  std::string mksfx = std::string(BIN_DIR) + "/mksfx", stub = std::string(BIN_DIR) + "/sfxstub.exe";
+  if (!PathPresent(mksfx) || !PathPresent(stub)) GTEST_SKIP() << "needs mksfx and the win32 stub";
+  MakeSourceTree(temp / "src");
+  ASSERT_EQ(system(("'" + mksfx + "' --stub '" + stub + "' '" + temp / "src" + "' -o '" + ImagePath() + "' >/dev/null").c_str()), 0);
+  LoadImage(ImageFromFile(ImagePath()), ImagePath());
+  EXPECT_EQ(RunExtract(Out()), 0);
+  EXPECT_EQ(ReadTree(Out()), ReadTree(temp / "src"));
+}
+
+TEST_F(ExtractRun, AChangedStoredByteFailsTheCrcNamingTheTarget) {
+  const std::string data = "The quick brown fox jumps over the lazy dog.";
+  Image image = MakeImage(BuildZip({{"docs/fox.txt", data}}));
+  size_t at = image.bytes.find(data);
+  image.bytes[at + 4] ^= 0x20;
+  std::string changed = data;
+  changed[4] ^= 0x20;
+  LoadImage(image, ImagePath());
+
+  EXPECT_EQ(RunExtract(Out()), 2);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"ZIP damaged: file " + Target("docs/fox.txt") + ": Bad CRC " +
+                                                Hex8(Crc32Of(changed)) + " (should be " + Hex8(Crc32Of(data)) +
+                                                ").  Possible cause: file transfer error."});
+  EXPECT_EQ(HostBoxes()[0].style, unsigned(MB_OK | MB_ICONERROR));
+  EXPECT_EQ(HostBoxes()[0].caption, "Tarnix Self-Extractor");
+  EXPECT_EQ(ReadFileBytes(Out() + "/docs/fox.txt"), changed);   // the whole file stays
+  EXPECT_EQ(Context.FilesDone, 1);
+}
+
+TEST_F(ExtractRun, AnEmptyStoredEntryWithAStoredCrcFails) {
+  ZipEntry entry{"empty.txt", ""};
+  entry.badCrc = true;   // the CRC of no bytes is 0; this one is 1
+  EXPECT_EQ(Extract({entry}), 2);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"ZIP damaged: file " + Target("empty.txt") +
+                                                ": Bad CRC 00000000 (should be 00000001).  Possible cause: file transfer error."});
+  EXPECT_TRUE(HostShownFiles().empty());
+}
+
+// Cut inside each kind of record: the read failure names the record by its code.
+TEST_F(ExtractRun, TruncationGivesTheCodeOfTheRecordBeingRead) {
+  const std::string name = "name-of-entry.txt";
+  const Image whole = MakeImage(BuildZip({{name, "stored data"}}));
+  const size_t local = FindRecord(whole.bytes, kLocalSignature);
+  const size_t central = FindRecord(whole.bytes, kCentralSignature);
+  const size_t end = FindRecord(whole.bytes, kEndSignature);
+  struct Case {
+    const char* where;
+    size_t cutAt;
+    int code;
+  } cases[] = {
+      {"record signature", central + 2, 9},
+      {"local header", local + 4 + 20, 4},
+      {"local name", local + 30 + 5, 1},
+      {"entry data", local + 30 + name.size() + 3, 2},
+      {"central header", central + 4 + 30, 6},
+      {"central name", central + 46 + 3, 1},
+      {"end record", end + 4 + 10, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    HostResetScript();
+    Image cut = whole;
+    cut.bytes.resize(c.cutAt);
+    LoadImage(cut, ImagePath());
+    EXPECT_EQ(RunExtract(Out(), true), 2);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{ReadError(c.code)});
+  }
+}
+
+TEST_F(ExtractRun, OverwriteAnswers) {
+  struct Case {
+    int answer;
+    int result;
+    const char* second;    // b.txt afterwards
+    bool thirdExtracted;
+  } cases[] = {
+      {IDYES, 0, "new b", true},
+      {IDNO, 0, "old b", true},
+      {IDCANCEL, 1, "old b", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    HostResetScript();
+    TempFolder work;
+    WriteFileBytes(work / "out/sub/b.txt", "old b");
+    LoadImage(MakeImage(BuildZip({{"a.txt", "new a"}, {"sub/b.txt", "new b"}, {"c.txt", "new c"}})), work / "setup.exe");
+    HostQueueAnswer(c.answer);
+    EXPECT_EQ(RunExtract(work / "out"), c.result);
+    ASSERT_EQ(HostBoxes().size(), 1u);
+    std::string target = work / "out\\sub\\b.txt";
+    for (char& ch : target) ch = ch == '/' ? '\\' : ch;
+    EXPECT_EQ(HostBoxes()[0].text, "File " + target + " already exists.  Overwrite file?");
+    EXPECT_EQ(HostBoxes()[0].style, unsigned(MB_YESNOCANCEL));
+    EXPECT_EQ(ReadFileBytes(work / "out/a.txt"), "new a");
+    EXPECT_EQ(ReadFileBytes(work / "out/sub/b.txt"), c.second);
+    EXPECT_EQ(PathPresent(work / "out/c.txt"), c.thirdExtracted);
+  }
+}
+
+TEST_F(ExtractRun, ASecondRunAsksForEveryFileUnlessOverwriting) {
+  const std::vector<ZipEntry> entries = {{"a.txt", "a"}, {"dir/", ""}, {"dir/b.txt", "b"}};
+  EXPECT_EQ(Extract(entries), 0);
+  EXPECT_TRUE(HostBoxes().empty());
+  EXPECT_EQ(RunExtract(Out()), 0);   // every answer is the default, Yes
+  EXPECT_EQ(HostBoxes().size(), 2u);
+  EXPECT_EQ(RunExtract(Out(), true), 0);
+  EXPECT_EQ(HostBoxes().size(), 2u);
+  EXPECT_EQ(Context.FilesDone, 2);
+}
+
+TEST_F(ExtractRun, UnsupportedMethodLeavesAnEmptyFile) {
+  ZipEntry shrunk{"shrunk.bin", "abc"};
+  shrunk.method = 12;
+  EXPECT_EQ(Extract({{"first.txt", "1"}, shrunk, {"never.txt", "2"}}), 2);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Unsupported compression method"});
+  EXPECT_TRUE(PathPresent(Out() + "/shrunk.bin"));
+  EXPECT_EQ(ReadFileBytes(Out() + "/shrunk.bin"), "");
+  EXPECT_FALSE(PathPresent(Out() + "/never.txt"));
+  EXPECT_EQ(Context.OutputFile, 0);
+
+  HostResetScript();
+  ZipEntry empty{"empty.bin", ""};
+  empty.method = 12;   // no data: nothing to decode, whatever the method
+  EXPECT_EQ(Extract({empty}, true), 0);
+  EXPECT_EQ(ReadFileBytes(Out() + "/empty.bin"), "");
+  EXPECT_EQ(Context.FilesDone, 1);
+}
+
+TEST_F(ExtractRun, NamesOfTwoHundredBytesAtMost) {
+  EXPECT_EQ(Extract({{std::string(200, 'n'), "ok"}}), 0);
+  EXPECT_EQ(ReadFileBytes(Out() + "/" + std::string(200, 'n')), "ok");
+
+  EXPECT_EQ(Extract({{"first.txt", "1"}, {std::string(201, 'n'), "too long"}}), 2);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                            "Zip contains filenames longer than are allowed by\nWindows. Tarnix Self-Extractor "
+                            "cannot process this\nZip file."});
+}
+
+// Names that would reach outside the unzip-to folder, or name nothing, end the run before
+// anything is created for them.
+TEST_F(ExtractRun, UnsafeNamesAreRefused) {
+  struct Case {
+    const char* name;
+    bool noFolder;   // run with an empty unzip-to folder
+  } cases[] = {
+      {"../evil.txt", false},        {"..\\evil.txt", false},          {"a/../../evil.txt", false},
+      {"a/b/../../../evil/", false}, {"../", false},                   {"a/..", false},
+      {".. /evil.txt", false},       {"a/.../evil.txt", false},        {"C:/evil.txt", false},
+      {"C:evil.txt", false},         {"sub/C:evil.txt", false},        {"//evil.txt", false},
+      {"\\\\server\\share\\evil.txt", false}, {"/\\evil.txt", false},  {"", false},
+      {"/evil.txt", true},           {"\\evil/", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("name: '") + c.name + "'");
+    HostResetScript();
+    TempFolder work;
+    LoadImage(MakeImage(BuildZip({{c.name, "evil"}, {"after.txt", "x"}})), work / "a/b/setup.exe");
+    std::string folder = c.noFolder ? "" : work / "a/b/out";
+    char current[4096];
+    ASSERT_NE(getcwd(current, sizeof current), nullptr);
+    ASSERT_EQ(chdir((work / "a/b").c_str()), 0);   // where an empty folder puts files
+    EXPECT_EQ(RunExtract(folder, true), 2);
+    ASSERT_EQ(chdir(current), 0);
+    char expected[600];
+    snprintf(expected, sizeof expected, kUnsafeNameText, c.name);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{expected});
+    auto tree = ReadTree(work.path());
+    tree.erase("a/b/setup.exe");
+    EXPECT_EQ(tree, (std::map<std::string, std::string>{{"a/", ""}, {"a/b/", ""}}));
+  }
+}
+
+TEST_F(ExtractRun, OddButSafeNamesStayInside) {
+  const std::vector<ZipEntry> entries = {
+      {"/lead.txt", "1"}, {"./dot/a.txt", "2"}, {"x/./y/b.txt", "3"}, {"..name", "4"}, {"x..y/", ""}};
+  EXPECT_EQ(Extract(entries), 0);
+  EXPECT_TRUE(HostBoxes().empty());
+  EXPECT_EQ(ReadTree(Out()), (std::map<std::string, std::string>{{"lead.txt", "1"},
+                                                                 {"dot/", ""},
+                                                                 {"dot/a.txt", "2"},
+                                                                 {"x/", ""},
+                                                                 {"x/y/", ""},
+                                                                 {"x/y/b.txt", "3"},
+                                                                 {"..name", "4"},
+                                                                 {"x..y/", ""}}));
+}
+
+TEST_F(ExtractRun, RecordsTheWalkPassesOver) {
+  const std::string zip = BuildZip({{"a.txt", "a"}});
+  struct Case {
+    const char* what;
+    std::string before;   // put in front of the first local header
+    int result;
+    const char* box;
+  } cases[] = {
+      {"temporary spanning marker", "PK00", 0, nullptr},
+      {"spanning marker", "PK\7\10", 2, "Invalid ZIP header.  Possible cause: file transfer error."},
+      {"no signature", "XXXX", 2, "Invalid ZIP header.  Possible cause: file transfer error."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostResetScript();
+    TempFolder work;
+    Image image = MakeImage(zip);
+    image.bytes.insert(image.zipStart, c.before);
+    LoadImage(image, work / "setup.exe");
+    EXPECT_EQ(RunExtract(work / "out"), c.result);
+    EXPECT_EQ(BoxTexts(), c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+    EXPECT_EQ(PathPresent(work / "out/a.txt"), c.result == 0);
+  }
+}
+
+TEST_F(ExtractRun, AnArchiveOfOnlyAnEndRecordExtractsNothing) {
+  EXPECT_EQ(Extract({}), 0);
+  EXPECT_EQ(Context.FilesDone, 0);
+  EXPECT_TRUE(HostBoxes().empty());
+}
+
+TEST_F(ExtractRun, FolderEntriesAndDescriptorsAreSkippedAsStored) {
+  ZipEntry folderWithData{"dir/", "zz"};
+  folderWithData.uncompressedSize = 0;   // its 2 bytes are skipped
+  ZipEntry described{"dir/described.txt", "with a descriptor after it"};
+  described.flags = 8;
+  ZipEntry packed{"dir/packed.txt", std::string(5000, 'p')};
+  packed.method = 8;
+  packed.flags = 8;
+  EXPECT_EQ(Extract({folderWithData, described, packed, {"last.txt", "end"}}), 0);
+  EXPECT_EQ(ReadTree(Out()), (std::map<std::string, std::string>{{"dir/", ""},
+                                                                 {"dir/described.txt", "with a descriptor after it"},
+                                                                 {"dir/packed.txt", std::string(5000, 'p')},
+                                                                 {"last.txt", "end"}}));
+
+  // A folder entry whose uncompressed size is not 0 has nothing skipped: its data is read as
+  // the next signature.
+  HostResetScript();
+  ZipEntry folderWithSize{"dir/", "zzzz"};
+  EXPECT_EQ(Extract({folderWithSize, {"last.txt", "end"}}), 2);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Invalid ZIP header.  Possible cause: file transfer error."});
+}
+
+// The stage: one write per 2048 bytes, a final short write, the meter every 64 KB.
+TEST_F(ExtractRun, StoredSizesAroundTheStage) {
+  struct Case {
+    size_t size;
+    uint32_t bytesDone;   // the final piece is not counted
+    long polls;           // one per write
+    std::vector<unsigned> meter;
+  } cases[] = {
+      {0, 0, 0, {}},
+      {2048, 2048, 1, {}},
+      {4097, 4096, 3, {}},
+      {65537, 65536, 33, {99}},
+      {200000, 198656, 98, {32, 65, 98}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    HostResetScript();
+    const std::string data = PseudoRandomBytes(c.size, uint32_t(c.size));
+    EXPECT_EQ(Extract({{"data.bin", data}}, true), 0);
+    EXPECT_EQ(ReadFileBytes(Out() + "/data.bin"), data);
+    EXPECT_EQ(Context.FilesDone, 1);
+    EXPECT_EQ(Context.BytesDone, c.bytesDone);
+    EXPECT_EQ(HostPollCount(), c.polls);
+    EXPECT_EQ(HostMeterRefreshes(), c.meter);
+    EXPECT_EQ(HostShownFiles().size(), c.size == 0 ? 0u : 1u);
+  }
+}
+
+TEST_F(ExtractRun, DeflatedOutputGoesThroughTheSameStage) {
+  ZipEntry packed{"packed.txt", std::string(70000, 'q')};
+  packed.method = 8;
+  EXPECT_EQ(Extract({packed}), 0);
+  EXPECT_EQ(ReadFileBytes(Out() + "/packed.txt"), packed.data);
+  EXPECT_EQ(Context.BytesDone, 69632u);   // 34 full pieces
+  EXPECT_EQ(HostPollCount(), 35);
+  EXPECT_EQ(HostMeterRefreshes(), std::vector<unsigned>{93});
+  EXPECT_EQ(HostShownFiles(), std::vector<std::string>{Target("packed.txt")});
+}
+
+TEST_F(ExtractRun, AZeroTotalShowsZeroPercent) {
+  Load({{"big.bin", std::string(70000, 'b')}});
+  Config.totalSize = 0;
+  EXPECT_EQ(RunExtract(Out()), 0);
+  EXPECT_EQ(HostMeterRefreshes(), std::vector<unsigned>{0});
+}
+
+TEST(Percentage, IsAWholeQuotientWithoutOverflow) {
+  struct Case {
+    uint32_t done, total;
+    unsigned percent;
+  } cases[] = {
+      {0, 0, 0},          {5, 0, 0},           {0, 10, 0},          {1, 3, 33},
+      {2, 3, 66},         {99, 100, 99},       {100, 100, 100},     {65536, 65537, 99},
+      {0xFFFFFFFE, 0xFFFFFFFF, 99}, {0x80000000, 0xFFFFFFFF, 50}, {0x028F5C28, 0xFFFFFFFF, 0},
+      {0x028F5C29, 0xFFFFFFFF, 1},  {4000000000u, 4000000001u, 99}, {200, 100, 100},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Percentage(c.done, c.total), c.percent) << c.done << " of " << c.total;
+  }
+}
+
+TEST_F(ExtractRun, TheUserAbortsDuringAWrite) {
+  HostAbortAtPoll(2);
+  EXPECT_EQ(Extract({{"a.txt", "first"}, {"big.bin", std::string(10000, 'b')}, {"never.txt", "x"}}), 2);
+  EXPECT_TRUE(HostBoxes().empty());
+  EXPECT_EQ(ReadFileBytes(Out() + "/big.bin"), std::string(2048, 'b'));   // a.txt took the first poll
+  EXPECT_FALSE(PathPresent(Out() + "/never.txt"));
+  EXPECT_EQ(Context.OutputFile, 0);
+  EXPECT_FALSE(Context.ExtractionRunning);
+}
+
+TEST_F(ExtractRun, OutputFailures) {
+  HostLimitWrites(3000);
+  EXPECT_EQ(Extract({{"full.bin", std::string(10000, 'f')}}, true), 2);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Error writing to " + Target("full.bin") + ".  Possible cause: disk full."});
+  EXPECT_EQ(ReadFileBytes(Out() + "/full.bin"), std::string(3000, 'f'));
+
+  HostResetScript();
+  mkdir(Out().c_str(), 0777);
+  mkdir((Out() + "/taken").c_str(), 0777);   // a folder where the file should go
+  EXPECT_EQ(Extract({{"taken", "x"}}, true), 2);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Can't create output file: " + Target("taken")});
+
+  HostResetScript();
+  WriteFileBytes(Out() + "/file", "a file");   // a file where a folder should go
+  EXPECT_EQ(Extract({{"file/sub/x.txt", "x"}}, true), 2);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Could not create \"" + Target("file/sub") +
+                                                "\" - unzip operation cancelled."});
+}
+
+time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  struct tm local = {};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  return mktime(&local);
+}
+
+uint16_t DosTime(unsigned hours, unsigned minutes, unsigned halfSeconds) {
+  return uint16_t(hours << 11 | minutes << 5 | halfSeconds);
+}
+
+uint16_t DosDate(unsigned year, unsigned month, unsigned day) {
+  return uint16_t((year - 1980) << 9 | month << 5 | day);
+}
+
+TEST_F(ExtractRun, TimeStampsFollowTheClampedDosTimes) {
+  struct Case {
+    uint16_t time, date;
+    time_t expected;   // 0: a date that does not exist keeps the time of writing
+  } cases[] = {
+      {DosTime(4, 5, 3), DosDate(2001, 2, 3), LocalTime(2001, 2, 3, 4, 5, 6)},
+      {DosTime(10, 20, 30), DosDate(2025, 4, 12), LocalTime(2025, 4, 12, 10, 20, 58)},
+      {DosTime(10, 63, 0), DosDate(2025, 4, 12), LocalTime(2025, 4, 12, 10, 59, 0)},
+      {DosTime(31, 0, 0), DosDate(2025, 4, 12), LocalTime(2025, 4, 12, 23, 0, 0)},
+      {DosTime(12, 0, 0), DosDate(1999, 0, 0), LocalTime(1999, 1, 1, 12, 0, 0)},
+      {DosTime(12, 0, 0), DosDate(1999, 15, 9), LocalTime(1999, 12, 9, 12, 0, 0)},
+      {DosTime(12, 0, 0), DosDate(2024, 2, 29), LocalTime(2024, 2, 29, 12, 0, 0)},
+      {DosTime(12, 0, 0), DosDate(2025, 4, 31), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.date << " " << c.time);
+    HostResetScript();
+    ZipEntry entry{"stamped.txt", "time"};
+    entry.modTime = c.time;
+    entry.modDate = c.date;
+    time_t before = time(nullptr);
+    EXPECT_EQ(Extract({entry}, true), 0);
+    struct stat status;
+    ASSERT_EQ(stat((Out() + "/stamped.txt").c_str(), &status), 0);
+    if (c.expected != 0) {
+      EXPECT_EQ(status.st_mtime, c.expected);
+      EXPECT_EQ(status.st_atime, c.expected);
+    } else {
+      EXPECT_GE(status.st_mtime, before);
+    }
+  }
+}
+
+TEST_F(ExtractRun, TheRunRestoresTheEarlierAbortPoint) {
+  AbortPoint* before = CurrentAbortPoint();
+  EXPECT_EQ(Extract({{"a.txt", "a"}, {"../x", "x"}}), 2);
+  EXPECT_EQ(CurrentAbortPoint(), before);
+  EXPECT_FALSE(HostWaitCursorShown());
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// Target paths, folder creation and the overwrite question, on drive C: mapped to a folder.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/abort.h"
+#include "app/sfx.h"
+#include "app/text.h"
+#include "extract/extract.h"
+#include "platform/host/host_script.h"
+#include "tests/unit/core_fixture.h"
+#include "tests/unit/image_fixture.h"
+
+namespace {
+
+class TargetPath : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareCore();
+    HostResetScript();
+    HostMapDrive('C', temp.path());
+    MainWindow = nullptr;
+    OverwriteWithoutPrompt = false;
+  }
+  void TearDown() override { UnzipToFolder[0] = 0; }
+
+  static void SetEntry(const std::string& folder, const std::string& name) {
+    TextCopy(UnzipToFolder, folder.c_str(), sizeof UnzipToFolder);
+    TextCopy(Context.EntryName, name.c_str(), sizeof Context.EntryName);
+    TextCopy(Context.DisplayName, name.c_str(), sizeof Context.DisplayName);
+  }
+
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const HostBox& box : HostBoxes()) texts.push_back(box.text);
+    return texts;
+  }
+
+  TempFolder temp;
+};
+
+TEST(BaseName, IsTheTextAfterTheLastSeparator) {
+  struct Case {
+    const char* text;
+    size_t offset;
+  } cases[] = {
+      {"a\\b\\c.txt", 4}, {"c.txt", 0}, {"/a/b", 3}, {"dir/", 4}, {"", 0},
+      {"\\name", 0},   // a separator in the first place is never found
+      {"a/b\\c", 4},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    EXPECT_EQ(BaseName(&text[0]), &text[0] + c.offset) << c.text;
+    EXPECT_EQ(BaseName(static_cast<const char*>(text.c_str())), text.c_str() + c.offset) << c.text;
+  }
+}
+
+TEST(AppendSeparator, AddsOneBackslashUnlessThereIsOne) {
+  struct Case {
+    const char* text;
+    const char* result;
+  } cases[] = {{"", "\\"}, {"C:\\Out", "C:\\Out\\"}, {"C:\\Out\\", "C:\\Out\\"}, {"a/", "a/"}};
+  for (const Case& c : cases) {
+    char text[16];
+    TextCopy(text, c.text, sizeof text);
+    AppendSeparator(text, sizeof text);
+    EXPECT_STREQ(text, c.result) << c.text;
+  }
+  char full[4] = "abc";
+  AppendSeparator(full, sizeof full);   // no room: the text stays whole and terminated
+  EXPECT_STREQ(full, "abc");
+}
+
+TEST_F(TargetPath, JoinsTheNameUnderTheFolder) {
+  struct Case {
+    std::string folder, name, target;
+  } cases[] = {
+      {"C:\\Out", "src/main.c", "C:\\Out\\src\\main.c"},
+      {"C:\\Out\\", "/readme.txt", "C:\\Out\\readme.txt"},
+      {"C:/Out/", "a/b", "C:\\Out\\a\\b"},
+      {"", "a/b", "a\\b"},
+      {"C:\\" + std::string(257, 'f'), std::string(200, 'n'),
+       "C:\\" + std::string(257, 'f') + "\\" + std::string(200, 'n')},   // 461 characters
+  };
+  for (const Case& c : cases) {
+    SetEntry(c.folder, c.name);
+    EXPECT_TRUE(MakeTargetPath());
+    EXPECT_EQ(std::string(Context.EntryName), c.target) << c.folder << " + " << c.name;
+  }
+}
+
+TEST_F(TargetPath, CreatesTheFoldersAlongThePath) {
+  SetEntry("C:\\Out", "src/deep/main.c");
+  MakeTargetPath();
+  EXPECT_EQ(CatchUnwind([] { CreateFolders(); }), 0);
+  EXPECT_EQ(ReadTree(temp.path()), (std::map<std::string, std::string>{{"Out/", ""}, {"Out/src/", ""}, {"Out/src/deep/", ""}}));
+
+  SetEntry("C:\\Out", "docs/img/");   // a folder entry: its last folder too
+  EXPECT_EQ(CatchUnwind([] { CreateFolders(); }), 0);
+  EXPECT_TRUE(PathPresent(temp / "Out/docs/img"));
+  EXPECT_TRUE(HostBoxes().empty());
+}
+
+TEST_F(TargetPath, AnUnusableDriveIsNamedByItsLetter) {
+  struct Case {
+    char letter;
+    unsigned type;   // 0: not mapped
+    bool valid;
+  } cases[] = {{'Q', 0, false}, {'D', 1, false}, {'E', 2, true}, {'F', 3, true}};
+  for (const Case& c : cases) {
+    HostResetScript();
+    if (c.type != 0) HostMapDrive(c.letter, temp.path(), c.type);
+    std::string folder = std::string(1, c.letter) + ":\\x";
+    SetEntry(folder, "a.txt");
+    MakeTargetPath();
+    EXPECT_EQ(DriveIsValid(Context.EntryName), c.valid) << c.letter;
+    EXPECT_EQ(CatchUnwind([] { CreateFolders(); }), c.valid ? 0 : 2) << c.letter;
+    if (!c.valid) {
+      EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Drive ") + c.letter +
+                                                    " is not a valid drive, unzip operation cancelled."});
+    }
+  }
+}
+
+// Server and share of a UNC path are never tested or created: the first folder tried is the
+// one after them, and here it cannot be made.
+TEST_F(TargetPath, CreationStartsAfterAUncShare) {
+  SetEntry("\\\\nohost\\share\\dest", "x/");
+  EXPECT_EQ(CatchUnwind([] { CreateFolders(); }), 2);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Could not create \"\\\\nohost\\share\\dest\" - unzip operation cancelled."});
+}
+
+bool confirmed;
+
+TEST_F(TargetPath, OverwriteQuestion) {
+  WriteFileBytes(temp / "Out/old.txt", "old");
+  struct Case {
+    bool overwrite;
+    const char* name;
+    int answer;   // 0: no box expected
+    int unwind;
+    bool extract;
+  } cases[] = {
+      {true, "old.txt", 0, 0, true},   {false, "new.txt", 0, 0, true},
+      {false, "old.txt", IDYES, 0, true}, {false, "old.txt", IDNO, 0, false},
+      {false, "old.txt", IDCANCEL, 1, false}, {false, "old.txt", IDOK, 0, false},
+  };
+  void* const window = reinterpret_cast<void*>(0x1234);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " answer " << c.answer);
+    HostResetScript();
+    HostMapDrive('C', temp.path());
+    MainWindow = window;
+    MeterShown = true;
+    Context.BytesDone = 50;
+    Config.totalSize = 200;
+    OverwriteWithoutPrompt = c.overwrite;
+    SetEntry("C:\\Out", c.name);
+    MakeTargetPath();
+    if (c.answer != 0) HostQueueAnswer(c.answer);
+    confirmed = !c.extract;
+    EXPECT_EQ(CatchUnwind([] { confirmed = ConfirmOverwrite(); }), c.unwind);
+    if (c.unwind == 0) {
+      EXPECT_EQ(confirmed, c.extract);
+    }
+    if (c.answer == 0) {
+      EXPECT_TRUE(HostBoxes().empty());
+      EXPECT_TRUE(HostMeterRefreshes().empty());
+      continue;
+    }
+    ASSERT_EQ(HostBoxes().size(), 1u);
+    const HostBox& box = HostBoxes()[0];
+    EXPECT_EQ(box.text, std::string("File C:\\Out\\") + c.name + " already exists.  Overwrite file?");
+    EXPECT_EQ(box.caption, "Tarnix Self-Extractor");
+    EXPECT_EQ(box.style, unsigned(MB_YESNOCANCEL));
+    EXPECT_EQ(box.owner, window);
+    EXPECT_EQ(HostMeterRefreshes(), std::vector<unsigned>{25});
+    EXPECT_STREQ(Context.DisplayName, Context.EntryName);
+  }
+  MainWindow = nullptr;
+  MeterShown = false;
+  EXPECT_EQ(ReadFileBytes(temp / "Out/old.txt"), "old");
+}
+
+}  // namespace
