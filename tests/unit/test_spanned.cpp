@@ -1,0 +1,192 @@
+// Disks of a spanned set, in drive A: mapped to a folder whose contents and label a test swaps
+// while a prompt waits, as a user swaps disks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/sfx.h"
+#include "app/text.h"
+#include "extract/extract.h"
+#include "platform/host/host_script.h"
+#include "tests/unit/core_fixture.h"
+#include "tests/unit/image_fixture.h"
+
+namespace {
+
+const char kInsertDisk2[] = "Please insert disk 2 in drive A:.";
+const char kBadDisk2[] =
+    "The disk in the drive appears to be\nmissing or has an incorrect label.\nInsert disk number 2.";
+const char kHeaderCorrupt[] =
+    "Tarnix Self-Extractor header corrupt.  Possible cause:  bad disk or file transfer error";
+
+class Spanned : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareCore();
+    HostResetScript();
+    MainWindow = nullptr;
+    TextCopy(SelfPath, "A:\\SETUP.EXE", sizeof SelfPath);
+    if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
+    Context.ArchiveFile = 0;
+    Context.CurrentDisk = 1;
+  }
+  void TearDown() override {
+    Context.Spanned = Context.SpannedExe = false;
+    if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
+    Context.ArchiveFile = 0;
+  }
+
+  // Puts disk `number` in drive A:, holding `files` (name to contents).
+  void InsertDisk(int number, const std::map<std::string, std::string>& files) {
+    std::string folder = temp / ("disk" + std::to_string(number));
+    for (const auto& file : files) WriteFileBytes(folder + "/" + file.first, file.second);
+    HostMapDrive('A', folder, 2);
+    char label[16];
+    snprintf(label, sizeof label, "PKBACK# %03d", number);
+    HostSetVolumeLabel('A', label);
+  }
+
+  static std::string ReadArchiveFile() {
+    char bytes[64];
+    long got = SysRead(Context.ArchiveFile, bytes, sizeof bytes);
+    return got > 0 ? std::string(bytes, size_t(got)) : "";
+  }
+
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const HostBox& box : HostBoxes()) texts.push_back(box.text);
+    return texts;
+  }
+
+  TempFolder temp;
+};
+
+TEST_F(Spanned, ReadsTheDiskNumberFromTheLabel) {
+  struct Case {
+    const char* label;   // null: no label can be read
+    int number;
+  } cases[] = {
+      {"PKBACK# 001", 1},   {"PKBACK#.002", 2},    {"PKBACK# 12X", 12},   {"PKBACK# x7", 7},
+      {"PKBACK# 70000", 4464},   // 16 bits: larger numbers wrap
+      {"PKBACK#003", -1},   {"pkback# 001", -1},   {"PKBACK# ", -1},      {"PKBACK", -1},
+      {"", -1},             {nullptr, -1},
+  };
+  HostMapDrive('A', temp.path(), 2);
+  for (const Case& c : cases) {
+    HostSetVolumeLabel('A', c.label);
+    EXPECT_EQ(ReadVolumeNumber("A:\\"), c.number) << (c.label ? c.label : "no label");
+  }
+  EXPECT_EQ(ReadVolumeNumber("B:\\"), -1);   // no such drive
+}
+
+TEST_F(Spanned, TheRightDiskIsOpenedWithoutAQuestion) {
+  InsertDisk(1, {{"SETUP.ZIP", "zip file"}, {"SETUP.EXE", "exe file"}});
+  SelectDisk(1, false);
+  EXPECT_EQ(ReadArchiveFile(), "zip file");
+  SelectDisk(1, true);
+  EXPECT_EQ(ReadArchiveFile(), "exe file");
+  EXPECT_EQ(Context.CurrentDisk, 1);
+  EXPECT_TRUE(HostBoxes().empty());
+}
+
+TEST_F(Spanned, AnotherDiskIsAskedFor) {
+  InsertDisk(3, {{"SETUP.ZIP", "disk 3"}});
+  static int diskDuringQuestion;
+  HostQueueAnswer(IDOK, [this] {
+    diskDuringQuestion = Context.CurrentDisk;
+    InsertDisk(2, {{"SETUP.ZIP", "disk 2"}});
+  });
+  EXPECT_EQ(CatchUnwind([] { SelectDisk(2, false); }), 0);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{kInsertDisk2});
+  EXPECT_EQ(HostBoxes()[0].style, unsigned(MB_OKCANCEL));
+  EXPECT_EQ(diskDuringQuestion, 3);
+  EXPECT_EQ(Context.CurrentDisk, 2);
+  EXPECT_EQ(ReadArchiveFile(), "disk 2");
+
+  HostResetScript();
+  InsertDisk(3, {});
+  HostQueueAnswer(IDCANCEL);
+  EXPECT_EQ(CatchUnwind([] { SelectDisk(2, false); }), 2);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{kInsertDisk2});
+  EXPECT_EQ(Context.ArchiveFile, 0);
+}
+
+TEST_F(Spanned, AnUnlabelledDrive) {
+  struct Case {
+    int answer;
+    bool insertOnRetry;
+    int unwind;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {IDABORT, false, 2, {kBadDisk2}},
+      {IDRETRY, true, 0, {kBadDisk2}},
+      {IDIGNORE, false, 2, {kBadDisk2, kHeaderCorrupt}},   // taken on trust; no file to open
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    HostResetScript();
+    HostMapDrive('A', temp / "empty", 2);
+    HostQueueAnswer(c.answer, [this, &c] {
+      if (c.insertOnRetry) InsertDisk(2, {{"SETUP.ZIP", "disk 2"}});
+    });
+    EXPECT_EQ(CatchUnwind([] { SelectDisk(2, false); }), c.unwind);
+    EXPECT_EQ(BoxTexts(), c.boxes);
+    EXPECT_EQ(HostBoxes()[0].style, unsigned(MB_ABORTRETRYIGNORE | MB_ICONQUESTION));
+    EXPECT_EQ(Context.ArchiveFile != 0, c.unwind == 0);
+  }
+}
+
+TEST_F(Spanned, AProgramStartedWithoutADriveLetterFindsNoLabel) {
+  TextCopy(SelfPath, (temp / "setup.exe").c_str(), sizeof SelfPath);
+  HostQueueAnswer(IDRETRY);
+  HostQueueAnswer(IDABORT);
+  EXPECT_EQ(CatchUnwind([] { SelectDisk(1, true); }), 2);
+  EXPECT_EQ(BoxTexts().size(), 2u);
+}
+
+// A whole run over two disks: the first disk's file ends inside an entry's data or between
+// two records, and the walk ends at the central directory on the last disk.
+TEST_F(Spanned, ARunGoesOnOnTheNextDisk) {
+  ZipEntry packed{"dir/b.txt", PseudoRandomBytes(3000, 5) + std::string(6000, 'b')};
+  packed.method = 8;
+  const std::vector<ZipEntry> entries = {{"a.txt", std::string(3000, 'a')}, packed, {"c.txt", "end"}};
+  const std::string zip = BuildZip(entries);
+  const std::map<std::string, std::string> tree = {
+      {"a.txt", entries[0].data}, {"dir/", ""}, {"dir/b.txt", packed.data}, {"c.txt", "end"}};
+  const size_t second = FindRecord(zip, kLocalSignature, 1);
+  struct Case {
+    const char* where;
+    size_t split;   // offset in the archive where disk 2 begins
+    bool exeNaming;
+  } cases[] = {
+      {"inside stored data", 1000, false},
+      {"inside packed data", second + 30 + 9 + 1500, false},
+      {"between records", second, false},
+      {"between records, .EXE files", second, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    HostResetScript();
+    TempFolder work;
+    const Image image = MakeImage(zip);
+    const std::string name = c.exeNaming ? "SETUP.EXE" : "SETUP.ZIP";
+    // The .ZIP files hold the bare archive; disk 1's .EXE is the self-extractor itself.
+    const std::string first = c.exeNaming ? image.bytes.substr(0, image.zipStart + c.split) : zip.substr(0, c.split);
+    InsertDisk(1, {{name, first}});
+    HostQueueAnswer(IDOK, [this, &c, &zip, &name] {
+      InsertDisk(2, {{name, zip.substr(c.split)}});
+    });
+    Config.zipStart = image.zipStart;
+    Config.totalSize = image.totalSize;
+    Context.Spanned = true;
+    Context.SpannedExe = c.exeNaming;
+    EXPECT_EQ(RunExtract(work / "out"), 0);
+    EXPECT_EQ(ReadTree(work / "out"), tree);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kInsertDisk2});
+    EXPECT_EQ(Context.CurrentDisk, 2);
+    EXPECT_EQ(Context.FilesDone, 3);
+  }
+}
+
+}  // namespace
