@@ -50,8 +50,8 @@ void FlushOutput() {
   Stage.StageCount = 0;
 }
 
-// The stored copy takes whole runs of the input buffer: what NextByte would hand out one at a
-// time, already decrypted by the refill.
+// The stored copy takes whole runs of the input buffer (what NextByte would hand out one at a
+// time, already decrypted by the refill) and moves them four bytes at a time.
 static void CopyStored() {
   for (;;) {
     if (Input.available == 0 && FillInput() == 0) return;
@@ -59,7 +59,13 @@ static void CopyStored() {
     uint32_t count = Input.available < room ? Input.available : room;
     const unsigned char* from = Input.current;
     unsigned char* to = Stage.OutPtr;
-    for (uint32_t i = 0; i < count; ++i) to[i] = from[i];
+    uint32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+      uint32_t word;
+      __builtin_memcpy(&word, from + i, 4);
+      __builtin_memcpy(to + i, &word, 4);
+    }
+    for (; i < count; ++i) to[i] = from[i];
     Input.current = from + count;
     Input.available -= count;
     Stage.OutPtr = to + count;
