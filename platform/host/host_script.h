@@ -25,6 +25,9 @@ struct HostBox {
 // answered: a test swaps disks or changes files there, as a user would.
 void HostQueueAnswer(int answer, std::function<void()> onShow = nullptr);
 const std::vector<HostBox>& HostBoxes();
+// Answers every box through `handler` instead of the queue (the Linux extractor asks its
+// options); an empty handler puts the queue back in charge.
+void HostSetBoxHandler(std::function<int(const HostBox&)> handler);
 
 // PollAbort answers true at its `poll`-th call from now (once), false otherwise; 0: never.
 void HostAbortAtPoll(long poll);

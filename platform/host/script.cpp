@@ -13,6 +13,7 @@ struct ScriptedAnswer {
 };
 
 std::deque<ScriptedAnswer> answers;
+std::function<int(const HostBox&)> boxHandler;
 std::vector<HostBox> boxes;
 long polls;
 long abortAtPoll;   // 0: never
@@ -51,6 +52,7 @@ int SysMessageBox(void* owner, const char* text, const char* caption, unsigned s
   }
   boxes.push_back(HostBox{owner, caption != nullptr ? caption : "", text != nullptr ? text : "",
                           style, answer});
+  if (boxHandler) boxes.back().answer = answer = boxHandler(boxes.back());
   if (onShow) onShow();
   return answer;
 }
@@ -68,6 +70,7 @@ void HostQueueAnswer(int answer, std::function<void()> onShow) {
   answers.push_back(ScriptedAnswer{answer, std::move(onShow)});
 }
 const std::vector<HostBox>& HostBoxes() { return boxes; }
+void HostSetBoxHandler(std::function<int(const HostBox&)> handler) { boxHandler = std::move(handler); }
 void HostAbortAtPoll(long poll) { abortAtPoll = poll == 0 ? 0 : polls + poll; }
 long HostPollCount() { return polls; }
 const std::vector<unsigned>& HostMeterRefreshes() { return meterRefreshes; }

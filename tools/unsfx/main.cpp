@@ -1,0 +1,177 @@
+// unsfx: unpacks a self-extractor on Linux with the very code the stub runs. It makes the
+// stub's start-up checks, then one unattended run into the folder given; every box the stub
+// would show goes to stderr as its caption and text.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/abort.h"
+#include "app/sfx.h"
+#include "app/text.h"
+#include "extract/extract.h"
+#include "platform/host/host_script.h"
+#include "tools/unsfx/password_input.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: unsfx [options] SELF-EXTRACTOR.exe FOLDER\n"
+    "Checks a self-extractor as it checks itself at start-up and unpacks its archive into FOLDER.\n"
+    "\n"
+    "Options:\n"
+    "  --overwrite           replace files that already exist\n"
+    "  --skip                keep files that already exist (the default)\n"
+    "  --password-file FILE  take the password from the first line of FILE\n"
+    "  --password            ask for the password on the terminal (it is not shown)\n"
+    "  -h, --help            show this help\n"
+    "\n"
+    "Exit status: 0 when every file was unpacked, 1 when the run was abandoned, 2 when the\n"
+    "self-extractor was refused or the command line is wrong.\n";
+
+enum ExitStatus { kDone = 0, kAbandoned = 1, kRefused = 2 };
+
+struct Options {
+  std::string image;
+  std::string folder;
+  bool overwrite = false;
+  bool askPassword = false;
+  std::string passwordFile;
+};
+
+bool ParseOptions(int argc, char** argv, Options* options) {
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      fputs(kUsage, stdout);
+      exit(kDone);
+    } else if (arg == "--overwrite") {
+      options->overwrite = true;
+    } else if (arg == "--skip") {
+      options->overwrite = false;
+    } else if (arg == "--password") {
+      options->askPassword = true;
+    } else if (arg == "--password-file" && i + 1 < argc) {
+      options->passwordFile = argv[++i];
+    } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+      fprintf(stderr, "unsfx: unknown option '%s'\n", arg.c_str());
+      return false;
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() != 2) {
+    fputs("unsfx: give the self-extractor and the folder to unpack into (see --help)\n", stderr);
+    return false;
+  }
+  options->image = positional[0];
+  options->folder = positional[1];
+  return true;
+}
+
+// Shows a box as the stub would, on stderr, and answers it as an unattended user: overwrite
+// questions by the option, everything else with its safest answer (stop rather than go on).
+int AnswerBox(const HostBox& box, bool overwrite) {
+  fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
+  switch (box.style & 0xF) {
+    case MB_YESNOCANCEL: return overwrite ? IDYES : IDNO;
+    case MB_OKCANCEL: return IDCANCEL;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    case MB_YESNO: return IDNO;
+    default: return IDOK;
+  }
+}
+
+// Loads the configuration record from the image, as the stub has it in its own data.
+bool LoadRecord(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    fprintf(stderr, "unsfx: cannot open '%s'\n", path.c_str());
+    return false;
+  }
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), {});
+  long at = FindConfigRecord(bytes.data(), bytes.size());
+  if (at < 0 || bytes.size() - size_t(at) < sizeof Config) {
+    fprintf(stderr, "unsfx: '%s' is not a self-extractor (no configuration record)\n", path.c_str());
+    return false;
+  }
+  memcpy(&Config, bytes.data() + at, sizeof Config);
+  return true;
+}
+
+bool SetPath(char* to, size_t size, const std::string& path, const char* what) {
+  char* absolute = realpath(path.c_str(), nullptr);
+  std::string full = absolute != nullptr ? absolute : path;
+  free(absolute);
+  if (full.size() >= size) {
+    fprintf(stderr, "unsfx: the %s path is longer than %zu characters: %s\n", what, size - 1, full.c_str());
+    return false;
+  }
+  TextCopy(to, full.c_str(), unsigned(size));
+  return true;
+}
+
+// The start-up checks of the stub, in its order, up to the main dialog.
+bool StartUp() {
+  SfxCaption = static_cast<char*>(SysAlloc(kCaptionSize));
+  InfoText = static_cast<char*>(SysAlloc(kInfoTextSize));
+  MessageBuffer = static_cast<char*>(SysAlloc(kMessageBufferSize));
+  AbortPoint startup;
+  ArmAbortPoint(&startup);
+  if (SetAbortTarget(startup) != 0) {
+    LandAbortPoint(&startup);
+    return false;
+  }
+  InitImage();
+  if (!CheckEntryPoint()) {
+    SysMessageBox(nullptr, MessageText(MSG_DAMAGED), kSfxCaption, MB_OK | MB_ICONERROR);
+    return false;
+  }
+  if (Config.complete == 0) {
+    SysMessageBox(nullptr, MessageText(MSG_INCOMPLETE), kSfxCaption, MB_OK | MB_ICONERROR);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, &options)) return kRefused;
+  std::string password;
+  if (!options.passwordFile.empty() && !ReadPasswordFile(options.passwordFile, &password)) return kRefused;
+  if (options.askPassword && !PromptPassword(&password)) return kRefused;
+
+  HostSetBoxHandler([&](const HostBox& box) { return AnswerBox(box, options.overwrite); });
+  if (!LoadRecord(options.image) || !SetPath(SelfPath, sizeof SelfPath, options.image, "self-extractor")) {
+    return kRefused;
+  }
+  if (!StartUp()) return kRefused;
+
+  if (!SetPath(UnzipToFolder, sizeof UnzipToFolder, options.folder, "folder")) return kRefused;
+  OverwriteWithoutPrompt = options.overwrite;
+  std::vector<char> stored(password.begin(), password.end());
+  stored.push_back(0);
+  StoredPassword = password.empty() ? nullptr : stored.data();
+  Context.FilesDone = 0;
+  Context.BytesDone = Context.LastMark = 0;
+  int result = ExtractAll();
+  std::fill(stored.begin(), stored.end(), 0);   // the password does not outlive the run
+  StoredPassword = nullptr;
+
+  char summary[300];
+  if (result == 0) {
+    FormatText(summary, sizeof summary, MessageText(MSG_FILES_DONE), Context.FilesDone);
+    printf("%s\n", summary);
+  } else {
+    fprintf(stderr, "%s\n", MessageText(MSG_ABORTED));
+  }
+  ReleaseExtractBuffers();
+  return result == 0 ? kDone : kAbandoned;
+}
