@@ -15,7 +15,7 @@ add_executable(sfxstub WIN32 ${CORE_SOURCES} ${WIN32_SOURCES} "${PACKED_SOURCE}"
 target_include_directories(sfxstub PRIVATE "${CMAKE_SOURCE_DIR}")
 target_compile_options(sfxstub PRIVATE
   -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
-  -fno-stack-protector -fno-threadsafe-statics -ffunction-sections -fdata-sections
+  -fno-stack-protector -fno-threadsafe-statics -ffunction-sections
   -fno-ident -fno-tree-loop-distribute-patterns -mno-stack-arg-probe -mpreferred-stack-boundary=2 -fomit-frame-pointer
   -Wall -Wextra)
 target_link_options(sfxstub PRIVATE
