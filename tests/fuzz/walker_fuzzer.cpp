@@ -1,0 +1,94 @@
+// The extraction run over arbitrary archives. Whatever the bytes, the run must end (0, 1 or 2)
+// without a crash, a sanitizer report or a hang, and nothing may appear outside the folder it
+// unzips to.
+#include <dirent.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "app/sfx.h"
+#include "app/text.h"
+#include "decode/decode.h"
+#include "extract/extract.h"
+#include "platform/host/host_script.h"
+
+namespace {
+
+std::string root, archivePath, outPath;
+
+void RemoveTree(const std::string& path) {
+  struct stat status;
+  if (lstat(path.c_str(), &status) != 0) return;
+  if (S_ISDIR(status.st_mode)) {
+    if (DIR* folder = opendir(path.c_str())) {
+      while (dirent* item = readdir(folder)) {
+        if (strcmp(item->d_name, ".") != 0 && strcmp(item->d_name, "..") != 0) RemoveTree(path + "/" + item->d_name);
+      }
+      closedir(folder);
+    }
+    rmdir(path.c_str());
+  } else {
+    unlink(path.c_str());
+  }
+}
+
+// The root holds the archive and the unzip-to folder, and nothing else may appear there.
+void CheckNothingEscaped() {
+  DIR* folder = opendir(root.c_str());
+  while (dirent* item = readdir(folder)) {
+    std::string name = item->d_name;
+    if (name != "." && name != ".." && name != "archive.zip" && name != "out") {
+      fprintf(stderr, "extraction wrote outside its folder: %s\n", name.c_str());
+      abort();
+    }
+  }
+  closedir(folder);
+}
+
+void PrepareOnce() {
+  char pattern[] = "/tmp/walker-fuzz-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) abort();
+  root = pattern;
+  archivePath = root + "/archive.zip";
+  outPath = root + "/out";
+  AssembleSignatures();
+  BuildCrcTable();
+  InflateWindow = static_cast<unsigned char*>(SysAlloc(kInflateWindowSize));
+  Input.buffer = static_cast<unsigned char*>(SysAlloc(kInputBufferSize));
+  Stage.StageBuffer = static_cast<unsigned char*>(SysAlloc(kStageBufferSize));
+  MessageBuffer = static_cast<char*>(SysAlloc(kMessageBufferSize));
+  UnpackResources();
+  TextCopy(SelfPath, archivePath.c_str(), sizeof SelfPath);
+  atexit([] { RemoveTree(root); });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
+  if (root.empty()) PrepareOnce();
+  RemoveTree(outPath);
+  FILE* file = fopen(archivePath.c_str(), "wb");
+  fwrite(data, 1, size, file);
+  fclose(file);
+
+  HostResetScript();
+  static char password[] = "secret";
+  StoredPassword = (size & 1) ? password : nullptr;   // the length picks the cases, not the bytes
+  Config.zipStart = 0;
+  Config.totalSize = uint32_t(size * 3);
+  Context.ArchiveFile = SysOpenRead(archivePath.c_str(), true);
+  TextCopy(UnzipToFolder, outPath.c_str(), sizeof UnzipToFolder);
+  OverwriteWithoutPrompt = (size & 2) != 0;
+  Context.FilesDone = 0;
+  Context.BytesDone = Context.LastMark = 0;
+  int result = ExtractAll();
+  if (result < 0 || result > 2 || Context.OutputFile != 0 || Context.ExtractionRunning) abort();
+  SysClose(Context.ArchiveFile);
+  Context.ArchiveFile = 0;
+  CheckNothingEscaped();
+  return 0;
+}
