@@ -80,21 +80,26 @@ void CreateOutputFile() {
   if (Context.OutputFile == 0) FatalFormat(MSG_CANT_CREATE, Context.DisplayName);
 }
 
-static uint16_t ClampField(uint16_t value, unsigned shift, unsigned mask, unsigned low, unsigned high) {
-  unsigned field = (value >> shift) & mask;
-  unsigned clamped = field < low ? low : field > high ? high : field;
-  return uint16_t((value & ~(mask << shift)) | (clamped << shift));
-}
+// The fields of a DOS date and time, as bits of date << 16 | time, with the range each keeps.
+struct DosField {
+  uint8_t shift, mask, low, high;
+};
+static const DosField kDosFields[] = {
+    {0, 0x1F, 0, 29},    // seconds / 2
+    {5, 0x3F, 0, 59},    // minutes
+    {11, 0x1F, 0, 23},   // hours
+    {16, 0x1F, 1, 31},   // day; one the month lacks is left for the conversion to refuse
+    {21, 0x0F, 1, 12},   // month; the year is used as stored
+};
 
 void SetEntryTime() {
-  uint16_t time = Context.CurrentHeader.modTime;
-  time = ClampField(time, 0, 0x1F, 0, 29);    // seconds / 2
-  time = ClampField(time, 5, 0x3F, 0, 59);    // minutes
-  time = ClampField(time, 11, 0x1F, 0, 23);   // hours
-  uint16_t date = Context.CurrentHeader.modDate;
-  date = ClampField(date, 0, 0x1F, 1, 31);    // day
-  date = ClampField(date, 5, 0x0F, 1, 12);    // month
-  SysSetFileDosTime(Context.OutputFile, date, time);
+  uint32_t stamp = uint32_t(Context.CurrentHeader.modDate) << 16 | Context.CurrentHeader.modTime;
+  for (const DosField& field : kDosFields) {
+    uint32_t value = (stamp >> field.shift) & field.mask;
+    uint32_t kept = value < field.low ? field.low : value > field.high ? field.high : value;
+    stamp = (stamp & ~(uint32_t(field.mask) << field.shift)) | kept << field.shift;
+  }
+  SysSetFileDosTime(Context.OutputFile, uint16_t(stamp >> 16), uint16_t(stamp));
 }
 
 static void ReportBadCrc(uint32_t computed) {
