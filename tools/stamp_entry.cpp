@@ -14,7 +14,7 @@
 namespace {
 
 const unsigned char kMagic[8] = {'K', 'V', 'Q', 0x01, 's', 'f', 'x', 0x02};
-const size_t kEntryPointField = 54;     // offset inside SfxConfig
+const size_t kEntryPointField = 54;  // offset inside SfxConfig
 const size_t kRecordSize = 60;
 const size_t kEntryPointInPeHeaders = 40;  // from the PE signature: 4 + 20 + 16
 

@@ -1,0 +1,28 @@
+// Reads the archive of a self-extractor the way the stub's extraction run does: forward from
+// zipStart, record by record, trusting only local headers, and tests each entry's data.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/mksfx/binary.h"
+
+namespace mksfx {
+
+struct WalkedEntry {
+  std::string name;
+  uint16_t flags = 0;
+  uint16_t method = 0;
+  uint32_t compressedSize = 0;
+  uint32_t uncompressedSize = 0;
+};
+
+struct ArchiveWalk {
+  std::vector<WalkedEntry> entries;
+  std::vector<std::string> problems;  // each one would stop or spoil an extraction run
+  uint64_t totalSize = 0;             // sum of the local headers' uncompressed sizes
+};
+
+ArchiveWalk WalkLikeStub(const Bytes& image, uint32_t zipStart);
+
+}  // namespace mksfx

@@ -1,0 +1,89 @@
+// The stub reads local headers only, takes names as paths under the unzip-to folder, and
+// knows two methods and traditional encryption. Everything else is refused here, by entry.
+#include "tools/mksfx/entry_rules.h"
+
+namespace mksfx {
+namespace {
+
+const uint16_t kAesMethod = 99;
+const size_t kEncryptionHeaderSize = 12;
+
+struct MethodName {
+  uint16_t method;
+  const char* name;
+};
+
+const MethodName kMethodNames[] = {
+    {1, "Shrink"}, {6, "Implode"},    {9, "Deflate64"}, {12, "BZip2"},
+    {14, "LZMA"},  {93, "Zstandard"}, {95, "XZ"},       {98, "PPMd"},
+};
+
+std::string MethodLabel(uint16_t method) {
+  for (const MethodName& known : kMethodNames)
+    if (known.method == method) return std::to_string(method) + " (" + known.name + ")";
+  return std::to_string(method);
+}
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool HasParentComponent(const std::string& name) {
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = start;
+    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    if (name.compare(start, end - start, "..") == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string NameProblem(const std::string& name) {
+  if (name.empty()) return "the name is empty";
+  if (name.size() > kMaxNameLength)
+    return "the name is " + std::to_string(name.size()) + " bytes long; at most " +
+           std::to_string(kMaxNameLength) + " are allowed";
+  if (IsSeparator(name[0])) return "the name is an absolute path (it starts with a separator)";
+  if (name.size() >= 2 && name[1] == ':') return "the name starts with a drive letter";
+  if (HasParentComponent(name)) return "the name leads outside the unzip-to folder ('..')";
+  return "";
+}
+
+}  // namespace
+
+std::string RefusalReason(const ZipEntry& entry) {
+  const std::string nameProblem = NameProblem(entry.name);
+  if (!nameProblem.empty()) return nameProblem;
+  if (entry.compressedSize > 0xFFFFFFFF || entry.uncompressedSize > 0xFFFFFFFF)
+    return "it is larger than 4 GB (ZIP64 sizes)";
+  if (entry.method == kAesMethod || (entry.flags & kFlagStrongEncryption))
+    return "it uses strong (AES) encryption; only traditional ZIP encryption is supported";
+  if (entry.flags & kFlagMaskedHeaders) return "its headers are encrypted";
+  if (entry.compressedSize > 0 && entry.method != kStored && entry.method != kDeflated)
+    return "compression method " + MethodLabel(entry.method) +
+           " is not supported; only stored and Deflate are";
+  if (entry.IsEncrypted() && entry.compressedSize < kEncryptionHeaderSize && !entry.IsFolder())
+    return "it is encrypted but shorter than the 12-byte encryption header";
+  if (entry.IsFolder() && entry.compressedSize > 0 && entry.uncompressedSize > 0)
+    return "it is a folder entry that holds data";
+  return "";
+}
+
+void RefuseUnextractable(const ZipArchive& archive) {
+  std::string list;
+  size_t refused = 0;
+  for (const ZipEntry& entry : archive.entries) {
+    const std::string reason = RefusalReason(entry);
+    if (reason.empty()) continue;
+    ++refused;
+    list += "\n  entry '" + entry.name + "': " + reason;
+  }
+  if (refused > 0)
+    throw Failure("the self-extractor could not extract " + std::to_string(refused) +
+                  (refused == 1 ? " entry:" : " entries:") + list);
+}
+
+void NormaliseEntry(ZipEntry& entry) {
+  if (!entry.IsEncrypted()) entry.flags &= uint16_t(~kFlagDescriptor);
+}
+
+}  // namespace mksfx

@@ -1,0 +1,20 @@
+// What the stub can extract, and the normal form in which mksfx writes entries for it.
+#pragma once
+#include <string>
+
+#include "tools/mksfx/zip_entry.h"
+
+namespace mksfx {
+
+// Why the stub could not extract the entry, or an empty string when it can.
+std::string RefusalReason(const ZipEntry& entry);
+
+// Throws one Failure that lists every refused entry with its reason.
+void RefuseUnextractable(const ZipArchive& archive);
+
+// Puts an entry into the form the stub reads: its local header will carry the real CRC and
+// sizes, so bit 3 is cleared, except on encrypted entries, whose password check byte
+// depends on it; those keep it and get a 16-byte descriptor.
+void NormaliseEntry(ZipEntry& entry);
+
+}  // namespace mksfx

@@ -1,0 +1,130 @@
+// File access for mksfx. The #ifdef'd parts are the only system-specific code of the tool.
+#include "tools/mksfx/file_io.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#ifdef _WIN32
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace mksfx {
+namespace {
+
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+time_t ModificationTime(const fs::path& path) {
+#ifdef _WIN32
+  struct _stat64 info;
+  if (_wstat64(path.c_str(), &info) != 0)
+#else
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0)
+#endif
+    throw Failure("cannot read the time of " + Quoted(path) + ": " + std::strerror(errno));
+  return info.st_mtime;
+}
+
+bool ToLocalTime(time_t when, std::tm& local) {
+#ifdef _WIN32
+  return localtime_s(&local, &when) == 0;
+#else
+  return localtime_r(&when, &local) != nullptr;
+#endif
+}
+
+}  // namespace
+
+Bytes ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Failure("cannot open " + Quoted(path) + ": " + std::strerror(errno));
+  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw Failure("cannot read " + Quoted(path));
+  return bytes;
+}
+
+void WriteFileAtomically(const fs::path& path, const Bytes& bytes) {
+  fs::path partial = path;
+  partial += ".mksfx-partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    if (!out) throw Failure("cannot create " + Quoted(partial) + ": " + std::strerror(errno));
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      fs::remove(partial, ignored);
+      throw Failure("cannot write " + Quoted(partial) + " (is the disk full?)");
+    }
+  }
+  std::error_code error;
+  fs::rename(partial, path, error);
+  if (error) {
+    std::error_code ignored;
+    fs::remove(partial, ignored);
+    throw Failure("cannot rename the new file to " + Quoted(path) + ": " + error.message());
+  }
+}
+
+DosStamp FileDosStamp(const fs::path& path) {
+  // DOS time counts in 2-second steps; round up as common ZIP tools do.
+  time_t when = ModificationTime(path);
+  when += when & 1;
+  std::tm local{};
+  DosStamp stamp;
+  if (!ToLocalTime(when, local) || local.tm_year < 80) {
+    stamp.date = (1 << 5) | 1;  // 1 January 1980, 00:00:00
+    return stamp;
+  }
+  if (local.tm_year > 207) {
+    stamp.date = uint16_t((127 << 9) | (12 << 5) | 31);
+    stamp.time = uint16_t((23 << 11) | (59 << 5) | 29);
+    return stamp;
+  }
+  stamp.date = uint16_t((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+  stamp.time = uint16_t(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+  return stamp;
+}
+
+std::string EntryNameOf(const fs::path& relative) {
+#ifdef _WIN32
+  const std::wstring wide = relative.generic_wstring();
+  if (wide.empty()) return std::string();
+  BOOL lossy = FALSE;
+  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()),
+                                       nullptr, 0, nullptr, &lossy);
+  std::string name(size_t(size), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()), &name[0], size,
+                      nullptr, &lossy);
+  if (size == 0 || lossy)
+    throw Failure("the name " + Quoted(relative) +
+                  " has characters that the Windows ANSI code page cannot hold");
+  return name;
+#else
+  return relative.generic_string();
+#endif
+}
+
+fs::path ProgramFolder(const char* argv0) {
+#ifdef _WIN32
+  wchar_t buffer[MAX_PATH * 2];
+  const DWORD length = GetModuleFileNameW(nullptr, buffer, DWORD(std::size(buffer)));
+  if (length > 0 && length < std::size(buffer)) return fs::path(buffer).parent_path();
+#else
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (!error) return self.parent_path();
+#endif
+  return fs::absolute(fs::path(argv0)).parent_path();
+}
+
+}  // namespace mksfx

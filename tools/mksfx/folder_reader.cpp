@@ -1,0 +1,97 @@
+#include "tools/mksfx/folder_reader.h"
+
+#include <algorithm>
+#include <iostream>
+#include <system_error>
+
+#include "tools/mksfx/deflate_encoder.h"
+#include "tools/mksfx/file_io.h"
+
+namespace fs = std::filesystem;
+
+namespace mksfx {
+namespace {
+
+const uint16_t kMadeByDos = 20;
+const uint16_t kNeedsStored = 10;
+const uint16_t kNeedsDeflate = 20;
+const uint32_t kDosFolderAttribute = 0x10;
+
+struct FoundItem {
+  std::string name;  // entry name; folders end in '/'
+  fs::path path;
+};
+
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+// Walks the tree; an empty folder is listed itself, a folder with contents only through
+// them. Returns whether `folder` held anything that was kept.
+bool CollectItems(const fs::path& root, const fs::path& folder, std::vector<FoundItem>& items) {
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  if (error) throw Failure("cannot list the folder " + Quoted(folder) + ": " + error.message());
+  bool keptAny = false;
+  for (; it != fs::directory_iterator(); it.increment(error)) {
+    const fs::path path = it->path();
+    const fs::file_status link = fs::symlink_status(path);
+    const fs::file_status target = fs::status(path, error);
+    if (fs::is_directory(target) && !fs::is_symlink(link)) {
+      if (!CollectItems(root, path, items))
+        items.push_back({EntryNameOf(path.lexically_relative(root)) + "/", path});
+      keptAny = true;
+    } else if (fs::is_regular_file(target)) {
+      items.push_back({EntryNameOf(path.lexically_relative(root)), path});
+      keptAny = true;
+    } else {
+      std::cerr << "mksfx: warning: leaving out " << Quoted(path)
+                << (fs::is_directory(target) ? " (a link to a folder)\n"
+                                             : " (not a file or a folder)\n");
+    }
+  }
+  if (error) throw Failure("cannot list the folder " + Quoted(folder) + ": " + error.message());
+  return keptAny;
+}
+
+ZipEntry MakeEntry(const FoundItem& item, Effort effort) {
+  ZipEntry entry;
+  entry.name = item.name;
+  entry.versionMadeBy = kMadeByDos;
+  const DosStamp stamp = FileDosStamp(item.path);
+  entry.modDate = stamp.date;
+  entry.modTime = stamp.time;
+  if (entry.IsFolder()) {
+    entry.versionNeeded = kNeedsDeflate;
+    entry.externalAttributes = kDosFolderAttribute;
+    return entry;
+  }
+  const Bytes content = ReadWholeFile(item.path);
+  if (content.size() > 0xFFFFFFFF)
+    throw Failure("the file " + Quoted(item.path) + " is larger than 4 GB");
+  entry.crc32 = Crc32(content.data(), content.size());
+  entry.uncompressedSize = content.size();
+  if (std::optional<Bytes> packed = Deflate(content, effort)) {
+    entry.method = kDeflated;
+    entry.versionNeeded = kNeedsDeflate;
+    entry.data = std::move(*packed);
+  } else {
+    entry.method = kStored;
+    entry.versionNeeded = kNeedsStored;
+    entry.data = content;
+  }
+  entry.compressedSize = entry.data.size();
+  return entry;
+}
+
+}  // namespace
+
+ZipArchive ZipFolder(const fs::path& folder, Effort effort) {
+  std::vector<FoundItem> items;
+  CollectItems(folder, folder, items);
+  std::sort(items.begin(), items.end(),
+            [](const FoundItem& a, const FoundItem& b) { return a.name < b.name; });
+  ZipArchive archive;
+  for (const FoundItem& item : items) archive.entries.push_back(MakeEntry(item, effort));
+  return archive;
+}
+
+}  // namespace mksfx

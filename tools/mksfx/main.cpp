@@ -1,0 +1,107 @@
+// mksfx: makes a self-extractor from a folder or a ZIP file, or checks one.
+#include <filesystem>
+#include <iostream>
+#include <new>
+
+#include "tools/mksfx/deflate_encoder.h"
+#include "tools/mksfx/entry_rules.h"
+#include "tools/mksfx/file_io.h"
+#include "tools/mksfx/folder_reader.h"
+#include "tools/mksfx/image_check.h"
+#include "tools/mksfx/options.h"
+#include "tools/mksfx/sfx_builder.h"
+#include "tools/mksfx/zip_reader.h"
+
+namespace fs = std::filesystem;
+using namespace mksfx;
+
+namespace {
+
+const int kFailed = 1;
+const int kUsageError = 2;
+
+int Check(const std::string& path) {
+  const ImageReport report = CheckImage(ReadWholeFile(path));
+  PrintReport(std::cout, report);
+  const std::vector<std::string> failed = report.FailedChecks();
+  if (failed.empty()) {
+    std::cout << path << ": OK\n";
+    return 0;
+  }
+  std::string names;
+  for (const std::string& name : failed) names += (names.empty() ? "" : ", ") + name;
+  std::cerr << "mksfx: " << path << ": failed: " << names << "\n";
+  return kFailed;
+}
+
+ZipArchive ReadInput(const Options& options) {
+  const fs::path input(options.input);
+  std::error_code error;
+  if (fs::is_directory(input, error)) return ZipFolder(input, options.effort);
+  if (!fs::exists(input, error)) throw Failure("the input '" + options.input + "' does not exist");
+  return ReadZip(ReadWholeFile(input));
+}
+
+// The stub's own view of the new image: entries whose data does not match its CRC (a damaged
+// input ZIP) are caught here rather than on the user's machine.
+void RefuseFailingImage(const Bytes& image) {
+  const ImageReport report = CheckImage(image);
+  std::string failures;
+  for (const CheckLine& check : report.checks)
+    if (!check.failure.empty()) failures += "\n  " + check.name + ": " + check.failure;
+  if (!failures.empty())
+    throw Failure("the self-extractor would fail its own checks (is the input damaged?):" +
+                  failures);
+}
+
+int Build(const Options& options, const char* argv0) {
+  const fs::path stubPath =
+      options.stub.empty() ? ProgramFolder(argv0) / "sfxstub.exe" : fs::path(options.stub);
+  const Bytes stub = ReadWholeFile(stubPath);
+  ZipArchive archive = ReadInput(options);
+  RefuseUnextractable(archive);
+  for (ZipEntry& entry : archive.entries) NormaliseEntry(entry);
+
+  SfxSettings settings;
+  settings.texts = options.texts;
+  settings.flags = options.flags;
+  settings.passwordPrompt = options.passwordPrompt;
+  const BuiltImage built = BuildImage(stub, archive, settings);
+  RefuseFailingImage(built.bytes);
+  WriteFileAtomically(options.output, built.bytes);
+
+  std::cout << options.output << ": " << archive.entries.size() << " entries, "
+            << built.config.totalSize << " bytes uncompressed, " << built.bytes.size()
+            << " bytes in all";
+  if (fs::is_directory(options.input))
+    std::cout << " (compressed with " << EncoderName(options.effort) << ")";
+  std::cout << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  try {
+    options = ParseOptions(argc, argv);
+  } catch (const Failure& failure) {
+    std::cerr << "mksfx: " << failure.what() << "\n";
+    return kUsageError;
+  }
+  if (options.help) {
+    std::cout << kUsageText;
+    return 0;
+  }
+  try {
+    if (!options.checkPath.empty()) return Check(options.checkPath);
+    return Build(options, argv[0]);
+  } catch (const Failure& failure) {
+    std::cerr << "mksfx: " << failure.what() << "\n";
+  } catch (const std::bad_alloc&) {
+    std::cerr << "mksfx: out of memory\n";
+  } catch (const std::exception& failure) {
+    std::cerr << "mksfx: unexpected failure: " << failure.what() << "\n";
+  }
+  return kFailed;
+}

@@ -1,0 +1,193 @@
+// Reads the command line into Options. Every option has a long name that says what it does;
+// values follow either as the next argument or after '='.
+#include "tools/mksfx/options.h"
+
+#include <cstring>
+
+#include "app/sfx.h"
+#include "tools/mksfx/file_io.h"
+
+namespace mksfx {
+
+const char kUsageText[] =
+    "Usage: mksfx [options] INPUT -o OUTPUT.exe\n"
+    "       mksfx --check FILE.exe\n"
+    "\n"
+    "Makes a self-extracting archive for Windows from INPUT, a ZIP file or a folder.\n"
+    "A folder is compressed with Deflate; the entries of a ZIP file are kept as they are.\n"
+    "\n"
+    "Output:\n"
+    "  -o, --output FILE         the self-extractor to write\n"
+    "  --stub FILE               the stub to build on (default: sfxstub.exe next to mksfx)\n"
+    "  --fast                    for a folder: compress quickly rather than as tightly as "
+    "possible\n"
+    "\n"
+    "Texts:\n"
+    "  --default-folder PATH     the unzip-to folder the dialog proposes (at most 260 characters)\n"
+    "  --message TEXT            a message shown before the dialog (at most 513 characters)\n"
+    "  --message-file FILE       the same, read from a file\n"
+    "  --caption TEXT            the title of that message (at most 64 characters)\n"
+    "  --info TEXT               the text shown by the -info option (at most 511 characters)\n"
+    "  --info-file FILE          the same, read from a file\n"
+    "\n"
+    "Behaviour:\n"
+    "  --overwrite               tick \"Overwrite files without prompting\" from the start\n"
+    "  --auto                    unzip at once, without waiting for the Unzip button\n"
+    "  --ask-password            always ask for a password before unzipping\n"
+    "  --no-ask-password         never ask first (default: ask when an entry is encrypted)\n"
+    "  --title-from-caption      use the caption as the dialog's title (\"Setup\" when empty)\n"
+    "  --message-yes-no          make the message a question with Yes and No\n"
+    "  --message-ok-cancel       make the message a question with OK and Cancel\n"
+    "  --crc-after-headers       leave the PE headers out of the self-check, so that tools\n"
+    "                            which edit them (checksum, signing) do not break it\n"
+    "\n"
+    "  --check FILE              verify a self-extractor as it does when started, and list it\n"
+    "  -h, --help                show this help\n";
+
+namespace {
+
+struct FlagOption {
+  const char* name;
+  uint32_t flags;
+};
+
+const FlagOption kFlagOptions[] = {
+    {"--overwrite", SFX_OVERWRITE},
+    {"--auto", SFX_AUTO_UNZIP},
+    {"--title-from-caption", SFX_TITLE_FROM_CAPTION},
+    {"--message-yes-no", SFX_MSG_ASK},
+    {"--message-ok-cancel", SFX_MSG_ASK | SFX_MSG_OKCANCEL},
+    {"--crc-after-headers", SFX_CRC_AFTER_PE_HEADERS},
+};
+
+// A text file's contents without the line ending(s) at its end.
+std::string ReadTextFile(const std::string& path) {
+  const Bytes bytes = ReadWholeFile(path);
+  std::string text(bytes.begin(), bytes.end());
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+class ArgumentReader {
+ public:
+  ArgumentReader(int argc, char** argv) : argc_(argc), argv_(argv) {}
+  bool Done() const { return next_ >= argc_; }
+
+  // Splits "--name=value"; the value, when present, is kept for TakeValue.
+  std::string Next() {
+    std::string argument = argv_[next_++];
+    inlineValue_.clear();
+    hasInlineValue_ = false;
+    const size_t equals = argument.find('=');
+    if (argument.compare(0, 2, "--") == 0 && equals != std::string::npos) {
+      inlineValue_ = argument.substr(equals + 1);
+      hasInlineValue_ = true;
+      argument.resize(equals);
+    }
+    return argument;
+  }
+
+  std::string TakeValue(const std::string& option) {
+    if (hasInlineValue_) {
+      hasInlineValue_ = false;
+      return inlineValue_;
+    }
+    if (Done()) throw Failure("the option " + option + " needs a value");
+    return argv_[next_++];
+  }
+
+  void RefuseValue(const std::string& option) const {
+    if (hasInlineValue_) throw Failure("the option " + option + " takes no value");
+  }
+
+ private:
+  int argc_;
+  char** argv_;
+  int next_ = 1;
+  std::string inlineValue_;
+  bool hasInlineValue_ = false;
+};
+
+void SetInput(Options& options, const std::string& argument) {
+  if (!options.input.empty())
+    throw Failure("more than one input given: '" + options.input + "' and '" + argument + "'");
+  options.input = argument;
+}
+
+bool ParseFlagOption(Options& options, const std::string& name) {
+  for (const FlagOption& option : kFlagOptions) {
+    if (name == option.name) {
+      options.flags |= option.flags;
+      return true;
+    }
+  }
+  if (name == "--ask-password") {
+    options.passwordPrompt = PasswordPrompt::Always;
+  } else if (name == "--no-ask-password") {
+    options.passwordPrompt = PasswordPrompt::Never;
+  } else if (name == "--fast") {
+    options.effort = Effort::Fast;
+  } else if (name == "-h" || name == "--help") {
+    options.help = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ParseValueOption(Options& options, const std::string& name, ArgumentReader& reader) {
+  HeaderTexts& texts = options.texts;
+  if (name == "-o" || name == "--output") {
+    options.output = reader.TakeValue(name);
+  } else if (name == "--stub") {
+    options.stub = reader.TakeValue(name);
+  } else if (name == "--check") {
+    options.checkPath = reader.TakeValue(name);
+  } else if (name == "--default-folder") {
+    texts.folder = reader.TakeValue(name);
+  } else if (name == "--message") {
+    texts.message = reader.TakeValue(name);
+  } else if (name == "--message-file") {
+    texts.message = ReadTextFile(reader.TakeValue(name));
+  } else if (name == "--caption") {
+    texts.caption = reader.TakeValue(name);
+  } else if (name == "--info") {
+    texts.info = reader.TakeValue(name);
+  } else if (name == "--info-file") {
+    texts.info = ReadTextFile(reader.TakeValue(name));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  ArgumentReader reader(argc, argv);
+  bool optionsEnded = false;
+  while (!reader.Done()) {
+    const std::string argument = reader.Next();
+    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+      SetInput(options, argument);
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (ParseFlagOption(options, argument)) {
+      reader.RefuseValue(argument);
+    } else if (!ParseValueOption(options, argument, reader)) {
+      throw Failure("unknown option " + argument + " (mksfx --help lists the options)");
+    }
+  }
+  if (options.help) return options;
+  if (!options.checkPath.empty()) {
+    if (!options.input.empty() || !options.output.empty())
+      throw Failure("--check takes only the self-extractor to check");
+    return options;
+  }
+  if (options.input.empty()) throw Failure("no input given: name a ZIP file or a folder");
+  if (options.output.empty()) throw Failure("no output given: use -o OUTPUT.exe");
+  return options;
+}
+
+}  // namespace mksfx

@@ -1,0 +1,27 @@
+// Assembles a self-extractor: the stub, then a last PE section holding the HeaderBlock and
+// the archive, with SfxConfig filled in and the stub CRC computed last.
+#pragma once
+#include <cstdint>
+
+#include "app/sfx.h"
+#include "tools/mksfx/header_block.h"
+#include "tools/mksfx/options.h"
+#include "tools/mksfx/zip_entry.h"
+
+namespace mksfx {
+
+struct SfxSettings {
+  HeaderTexts texts;
+  uint32_t flags = 0;  // SFX_* chosen by the user; SFX_HAS_CAPTION is derived
+  PasswordPrompt passwordPrompt = PasswordPrompt::IfEncrypted;
+};
+
+struct BuiltImage {
+  Bytes bytes;
+  SfxConfig config;
+};
+
+// `archive` must hold only extractable entries in normal form (see entry_rules.h).
+BuiltImage BuildImage(const Bytes& stub, const ZipArchive& archive, const SfxSettings& settings);
+
+}  // namespace mksfx
