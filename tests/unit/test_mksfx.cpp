@@ -1,0 +1,630 @@
+// The builder mksfx, run as a user runs it. Its images are read back three ways: by the
+// stub's own start-up checks and extraction run (the core, on the host), by Python's zipfile
+// and Info-ZIP's tools, and field by field here. The stub it builds on is a small PE made
+// with the cross compiler, holding a configuration record stamped by stamp_entry.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/abort.h"
+#include "app/sfx.h"
+#include "extract/extract.h"
+#include "platform/host/host_script.h"
+#include "tests/unit/core_fixture.h"
+#include "tests/unit/image_fixture.h"
+
+namespace {
+
+const std::string kMksfx = std::string(BIN_DIR) + "/mksfx";
+const std::string kStampEntry = std::string(BIN_DIR) + "/stamp_entry";
+
+uint32_t Le32(const std::string& bytes, size_t at) {
+  return uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8 | uint8_t(bytes[at + 2]) << 16 |
+         uint32_t(uint8_t(bytes[at + 3])) << 24;
+}
+uint16_t Le16(const std::string& bytes, size_t at) {
+  return uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8);
+}
+void PutLe32(std::string& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = char(value >> (8 * i));
+}
+std::string Le16Bytes(uint16_t value) { return {char(value), char(value >> 8)}; }
+std::string Le32Bytes(uint32_t value) {
+  return Le16Bytes(uint16_t(value)) + Le16Bytes(uint16_t(value >> 16));
+}
+uint32_t AlignUp(uint32_t value, uint32_t alignment) {
+  return (value + alignment - 1) / alignment * alignment;
+}
+
+bool HaveTool(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+struct Outcome {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+Outcome RunShell(const std::string& command, const TempFolder& scratch) {
+  const std::string out = scratch / "stdout.txt", err = scratch / "stderr.txt";
+  const int status = std::system(("(" + command + ") >'" + out + "' 2>'" + err + "'").c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(out), ReadFileBytes(err)};
+}
+
+// A stand-in stub: a GUI program whose initialised data holds a fresh configuration record.
+const char kStubSource[] =
+    "#include <windows.h>\n"
+    "__attribute__((used)) volatile unsigned char Record[60] =\n"
+    "    {'K','V','Q',1,'s','f','x',2, [44] = 8};\n"
+    "int WINAPI WinMain(HINSTANCE a, HINSTANCE b, LPSTR c, int d) { return Record[0]; }\n";
+
+// Built once for the whole run; empty when the cross compiler is missing.
+const std::string& StubPath() {
+  static TempFolder folder;
+  static const std::string path = [] {
+    if (!HaveTool("i686-w64-mingw32-gcc")) return std::string();
+    WriteFileBytes(folder / "stub.c", kStubSource);
+    const std::string exe = folder / "stub.exe";
+    const Outcome built =
+        RunShell("i686-w64-mingw32-gcc -Os -s -mwindows -o '" + exe + "' '" + (folder / "stub.c") +
+                     "' && '" + kStampEntry + "' '" + exe + "'",
+                 folder);
+    EXPECT_EQ(built.exitCode, 0) << built.err;
+    return built.exitCode == 0 ? exe : std::string();
+  }();
+  return path;
+}
+
+// Lists each entry of a ZIP (or a self-extractor) with its stored data, independently of mksfx:
+// name, method, CRC, size and the CRC-32 of the compressed bytes as they lie in the file.
+const char kRawListScript[] = R"(
+import sys, zipfile, struct, zlib
+with open(sys.argv[1], 'rb') as f:
+    for info in zipfile.ZipFile(f).infolist():
+        f.seek(info.header_offset)
+        header = f.read(30)
+        n, e = struct.unpack('<HH', header[26:30])
+        f.seek(info.header_offset + 30 + n + e)
+        raw = f.read(info.compress_size)
+        print(info.filename, info.compress_type, info.CRC, info.file_size, zlib.crc32(raw))
+)";
+
+// Writes a ZIP of `source` to stdout through a pipe, as a program streaming its output does:
+// every entry gets bit 3, and stored entries zero sizes in their local headers.
+const char kPipeZipScript[] = R"(
+import os, sys, zipfile
+zip64 = len(sys.argv) > 2
+with zipfile.ZipFile(sys.stdout.buffer, 'w', zipfile.ZIP_DEFLATED) as z:
+    for root, dirs, files in sorted(os.walk(sys.argv[1])):
+        for name in sorted(files):
+            path = os.path.join(root, name)
+            with open(path, 'rb') as source, z.open(os.path.relpath(path, sys.argv[1]), 'w',
+                                                     force_zip64=zip64) as target:
+                target.write(source.read())
+        if not dirs and not files:
+            z.writestr(os.path.relpath(root, sys.argv[1]) + '/', b'')
+)";
+
+// An entry of a crafted archive: data stored as given, any method, flags and extra fields.
+struct CraftedEntry {
+  CraftedEntry(std::string name, uint16_t method = 0, uint16_t flags = 0, std::string data = "data",
+               std::string extra = "", bool zip64Size = false)
+      : name(name), method(method), flags(flags), data(data), extra(extra), zip64Size(zip64Size) {}
+  std::string name;
+  uint16_t method;
+  uint16_t flags;
+  std::string data;
+  std::string extra;
+  bool zip64Size;  // a ZIP64 field claims 5 GB uncompressed
+};
+
+std::string CraftZip(const std::vector<CraftedEntry>& entries) {
+  std::string local, central;
+  for (const CraftedEntry& e : entries) {
+    std::string extra = e.extra;
+    uint32_t size = uint32_t(e.data.size());
+    if (e.zip64Size) {
+      extra += Le16Bytes(1) + Le16Bytes(8) + Le32Bytes(0x40000000) + Le32Bytes(1);
+      size = 0xFFFFFFFF;
+    }
+    const std::string fields =
+        Le16Bytes(20) + Le16Bytes(e.flags) + Le16Bytes(e.method) + Le32Bytes(0x5A8C6C2F) +
+        Le32Bytes(Crc32Of(e.data)) + Le32Bytes(uint32_t(e.data.size())) + Le32Bytes(size) +
+        Le16Bytes(uint16_t(e.name.size())) + Le16Bytes(uint16_t(extra.size()));
+    // No comment, disk 0, no attributes, then the local header's offset.
+    central += "PK\1\2" + Le16Bytes(20) + fields + std::string(10, '\0') +
+               Le32Bytes(uint32_t(local.size())) + e.name + extra;
+    local += "PK\3\4" + fields + e.name + extra + e.data;
+  }
+  return local + central + "PK\5\6" + std::string(4, '\0') + Le16Bytes(uint16_t(entries.size())) +
+         Le16Bytes(uint16_t(entries.size())) + Le32Bytes(uint32_t(central.size())) +
+         Le32Bytes(uint32_t(local.size())) + Le16Bytes(0);
+}
+
+// The PE fields a test looks at, read from the image.
+struct PeFacts {
+  uint32_t peOffset, sectionCount, fileAlignment, sectionAlignment, sizeOfImage, initializedData;
+  std::string lastName;
+  uint32_t lastVirtualSize, lastVirtualAddress, lastRawSize, lastRawPointer, lastFlags;
+  uint32_t previousVirtualEnd;
+};
+
+PeFacts ReadPe(const std::string& image) {
+  PeFacts pe{};
+  pe.peOffset = Le32(image, 60);
+  const size_t optional = pe.peOffset + 24;
+  pe.sectionCount = Le16(image, pe.peOffset + 6);
+  pe.initializedData = Le32(image, optional + 8);
+  pe.sectionAlignment = Le32(image, optional + 32);
+  pe.fileAlignment = Le32(image, optional + 36);
+  pe.sizeOfImage = Le32(image, optional + 56);
+  const size_t table = optional + Le16(image, pe.peOffset + 20);
+  for (uint32_t i = 0; i + 1 < pe.sectionCount; ++i) {
+    const size_t s = table + 40 * i;
+    pe.previousVirtualEnd =
+        std::max(pe.previousVirtualEnd,
+                 Le32(image, s + 12) + std::max(Le32(image, s + 8), Le32(image, s + 16)));
+  }
+  const size_t last = table + 40 * (pe.sectionCount - 1);
+  pe.lastName = image.substr(last, 8);
+  pe.lastVirtualSize = Le32(image, last + 8);
+  pe.lastVirtualAddress = Le32(image, last + 12);
+  pe.lastRawSize = Le32(image, last + 16);
+  pe.lastRawPointer = Le32(image, last + 20);
+  pe.lastFlags = Le32(image, last + 36);
+  return pe;
+}
+
+SfxConfig RecordOf(const std::string& image, size_t* at = nullptr) {
+  const size_t found = image.find(std::string("KVQ\1sfx\2", 8));
+  SfxConfig record{};
+  if (found == std::string::npos) {
+    ADD_FAILURE() << "no configuration record";
+    return record;
+  }
+  image.copy(reinterpret_cast<char*>(&record), sizeof record, found);
+  if (at != nullptr) *at = found;
+  return record;
+}
+
+class Mksfx : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (StubPath().empty()) GTEST_SKIP() << "i686-w64-mingw32-gcc is needed for a stub";
+    source_ = dir_ / "src";
+    WriteFileBytes(source_ + "/hello.txt",
+                   std::string(400, 'h') + "ello, world\n" + std::string(300, 'o'));
+    WriteFileBytes(source_ + "/a b.txt", "spaced\n");
+    WriteFileBytes(source_ + "/sub/data.bin", PseudoRandomBytes(3000, 7));
+    WriteFileBytes(source_ + "/sub/deeper/empty.txt", "");
+    mkdir((source_ + "/emptydir").c_str(), 0755);
+    WriteFileBytes(dir_ / "rawlist.py", kRawListScript);
+    WriteFileBytes(dir_ / "pipezip.py", kPipeZipScript);
+    pristine_ = Config;
+  }
+  void TearDown() override {
+    StoredPassword = nullptr;
+    Config = pristine_;
+  }
+
+  Outcome Build(const std::string& input, const std::string& output,
+                const std::string& options = "") {
+    return RunShell("'" + kMksfx + "' --stub '" + StubPath() + "' " + options + " '" + input +
+                        "' -o '" + output + "'",
+                    dir_);
+  }
+
+  std::string RawList(const std::string& zip) {
+    const Outcome listed = RunShell("python3 '" + (dir_ / "rawlist.py") + "' '" + zip + "'", dir_);
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    return listed.out;
+  }
+
+  // The stub's start-up checks over the image, as the core runs them: true when it would start.
+  bool StartsLikeStub(const std::string& image) {
+    PrepareCore();
+    HostResetScript();
+    // Start-up allocates the extraction buffers and unpacks the message table itself.
+    ReleaseExtractBuffers();
+    SysFree(MessageTable);
+    MessageTable = nullptr;
+    const std::string path = dir_ / "started.exe";
+    WriteFileBytes(path, image);
+    Config = RecordOf(image);
+    strncpy(SelfPath, path.c_str(), sizeof SelfPath - 1);
+    UnzipToFolder[0] = SfxCaption[0] = InfoText[0] = 0;
+    const int unwound = CatchUnwind(InitImage);
+    EXPECT_TRUE(HostBoxes().empty()) << HostBoxes().front().text;
+    const bool started = unwound == 0 && CheckEntryPoint() && Config.complete != 0;
+    if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
+    Context.ArchiveFile = 0;
+    SysFree(OpeningMessage);
+    OpeningMessage = nullptr;
+    return started;
+  }
+
+  // Extracts the image with the core's extraction run, as the stub's Unzip does.
+  std::map<std::string, std::string> ExtractLikeStub(const std::string& imagePath,
+                                                     const char* password = nullptr) {
+    const std::string target = dir_ / "extracted";
+    RunShell("rm -rf '" + target + "' && mkdir '" + target + "'", dir_);
+    std::string passwordText = password != nullptr ? password : "";
+    HostResetScript();
+    LoadImage(ImageFromFile(imagePath), dir_ / "loaded.exe");
+    StoredPassword = password != nullptr ? &passwordText[0] : nullptr;
+    EXPECT_EQ(RunExtract(target), 0);
+    for (const HostBox& box : HostBoxes()) ADD_FAILURE() << "box: " << box.text;
+    StoredPassword = nullptr;
+    if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
+    Context.ArchiveFile = 0;
+    return ReadTree(target);
+  }
+
+  TempFolder dir_;
+  std::string source_;
+  SfxConfig pristine_;
+};
+
+TEST_F(Mksfx, FromAFolderWritesTheImageLayout) {
+  const std::string output = dir_ / "setup.exe";
+  const Outcome built =
+      Build(source_, output,
+            "--default-folder 'C:\\Out' --message Hi --caption Cap --info 'Some info' --overwrite");
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  const std::string stub = ReadFileBytes(StubPath());
+  const std::string image = ReadFileBytes(output);
+  size_t recordAt = 0;
+  const SfxConfig record = RecordOf(image, &recordAt);
+  const PeFacts before = ReadPe(stub), pe = ReadPe(image);
+
+  // The last section holds the settings texts and the archive, and the headers account for it.
+  EXPECT_EQ(pe.sectionCount, before.sectionCount + 1);
+  EXPECT_EQ(pe.lastName, "_tarnix_");
+  EXPECT_EQ(pe.lastFlags, 0xE2000040u);
+  EXPECT_EQ(pe.lastRawPointer, record.headerStart);
+  EXPECT_EQ(pe.lastRawPointer % pe.fileAlignment, 0u);
+  EXPECT_EQ(image.size() % pe.fileAlignment, 0u);
+  EXPECT_EQ(pe.lastVirtualSize, record.endRecordStart + 22 - record.headerStart);
+  EXPECT_EQ(pe.lastRawSize, AlignUp(pe.lastVirtualSize, pe.fileAlignment));
+  EXPECT_EQ(pe.lastRawPointer + pe.lastRawSize, image.size());
+  EXPECT_EQ(pe.lastVirtualAddress, AlignUp(pe.previousVirtualEnd, pe.sectionAlignment));
+  EXPECT_EQ(pe.sizeOfImage,
+            AlignUp(pe.lastVirtualAddress + pe.lastVirtualSize, pe.sectionAlignment));
+  EXPECT_EQ(pe.initializedData, before.initializedData + pe.lastRawSize);
+  // Apart from the PE headers and the record, the stub's bytes are kept, then zero fill.
+  std::string kept = image.substr(0, stub.size());
+  const size_t headersEnd = before.peOffset + 248 + 40 * pe.sectionCount;
+  kept.replace(before.peOffset, headersEnd - before.peOffset, stub, before.peOffset,
+               headersEnd - before.peOffset);
+  kept.replace(recordAt, sizeof record, stub, recordAt, sizeof record);
+  EXPECT_TRUE(kept == stub);
+  EXPECT_EQ(image.substr(stub.size(), record.headerStart - stub.size()),
+            std::string(record.headerStart - stub.size(), '\0'));
+  if (HaveTool("i686-w64-mingw32-objdump")) {
+    const Outcome dumped = RunShell("i686-w64-mingw32-objdump -h '" + output + "'", dir_);
+    EXPECT_EQ(dumped.exitCode, 0) << dumped.err;
+    EXPECT_NE(dumped.out.find("_tarnix_"), std::string::npos) << dumped.out;
+  }
+
+  // The record and the settings texts.
+  const std::string texts = std::string("C:\\Out\0\0Hi\0Cap\0Some info\0", 25);
+  EXPECT_EQ(image.substr(record.headerStart, record.zipStart - record.headerStart), texts);
+  EXPECT_EQ(image.substr(record.zipStart, 4), "PK\3\4");
+  EXPECT_EQ(image.substr(record.endRecordStart, 4), "PK\5\6");
+  EXPECT_EQ(record.totalSize, 712u + 7 + 3000);
+  EXPECT_EQ(record.flags, uint32_t(SFX_HAS_CAPTION | SFX_OVERWRITE));
+  EXPECT_EQ(record.complete, -1);
+  EXPECT_EQ(record.unused44, 8u);
+  EXPECT_EQ(record.entryPoint, Le32(image, pe.peOffset + 40));
+  std::string zeroed = image.substr(0, record.zipStart);
+  PutLe32(zeroed, recordAt + 8, 0);
+  EXPECT_EQ(record.stubCrc, Crc32Of(zeroed));
+
+  // The stub starts, and extracts the tree as it was; common tools read the archive too.
+  EXPECT_TRUE(StartsLikeStub(image));
+  EXPECT_STREQ(UnzipToFolder, "C:\\Out");
+  EXPECT_EQ(ExtractLikeStub(output), ReadTree(source_));
+  const Outcome tested = RunShell("unzip -tq '" + output + "'", dir_);
+  EXPECT_EQ(tested.exitCode, 0) << tested.out << tested.err;
+
+  // Sorted names, a folder entry only for the empty folder, stored when Deflate does not pay.
+  const Outcome listed = RunShell(
+      "python3 -c \"import zipfile,sys; [print(i.filename, i.compress_type) for i in "
+      "zipfile.ZipFile(sys.argv[1]).infolist()]\" '" +
+          output + "'",
+      dir_);
+  EXPECT_EQ(listed.out,
+            "a b.txt 0\nemptydir/ 0\nhello.txt 8\nsub/data.bin 0\nsub/deeper/empty.txt 0\n");
+}
+
+TEST_F(Mksfx, SameInputsGiveTheSameBytesAndFileTimesBecomeDosTimes) {
+  struct tm local {};
+  local.tm_year = 2020 - 1900;
+  local.tm_mon = 4;
+  local.tm_mday = 6;
+  local.tm_hour = 7;
+  local.tm_min = 8;
+  local.tm_sec = 9;  // odd: rounded up to the next 2 seconds
+  local.tm_isdst = -1;
+  const struct utimbuf times = {mktime(&local), mktime(&local)};
+  ASSERT_EQ(utime((source_ + "/hello.txt").c_str(), &times), 0);
+
+  ASSERT_EQ(Build(source_, dir_ / "one.exe").exitCode, 0);
+  ASSERT_EQ(Build(source_, dir_ / "two.exe").exitCode, 0);
+  EXPECT_EQ(ReadFileBytes(dir_ / "one.exe"), ReadFileBytes(dir_ / "two.exe"));
+
+  const Outcome stamp = RunShell(
+      "python3 -c \"import zipfile,sys; print(zipfile.ZipFile(sys.argv[1])"
+      ".getinfo('hello.txt').date_time)\" '" +
+          (dir_ / "one.exe") + "'",
+      dir_);
+  EXPECT_EQ(stamp.out, "(2020, 5, 6, 7, 8, 10)\n");
+}
+
+struct Producer {
+  const char* what;
+  const char* tool;
+  const char* command;  // run in the source folder; writes ../in.zip
+};
+
+// Each producer's entries keep their data; local headers become true (the stub's run checks
+// every CRC and size against them), whatever descriptors, prefixes and trailers came with them.
+TEST_F(Mksfx, KeepsTheDataOfZipsFromCommonProducers) {
+  const Producer producers[] = {
+      {"Info-ZIP zip", "zip", "zip -q -r -9 ../in.zip ."},
+      {"Info-ZIP zip to a pipe (bit 3)", "zip", "zip -q -r - . | cat > ../in.zip"},
+      {"zip with a comment", "zip",
+       "zip -q -r ../in.zip . && echo 'a comment' | zip -q -z ../in.zip"},
+      {"data in front, offsets not adjusted", "zip",
+       "zip -q -r ../plain.zip . && (head -c 999 /dev/zero; cat ../plain.zip) > ../in.zip"},
+      {"data in front, offsets adjusted", "zip",
+       "zip -q -r ../plain.zip . && (head -c 999 /dev/zero; cat ../plain.zip) > ../in.zip && zip "
+       "-q -A ../in.zip"},
+      {"padding after the end record", "zip",
+       "zip -q -r ../plain.zip . && (cat ../plain.zip; head -c 700 /dev/zero) > ../in.zip"},
+      {"Python zipfile to a pipe (bit 3, stored sizes 0)", "python3",
+       "python3 ../pipezip.py . | cat > ../in.zip"},
+      {"Python zipfile, ZIP64 fields and 24-byte descriptors", "python3",
+       "python3 ../pipezip.py . zip64 | cat > ../in.zip"},
+      {"bsdtar (bit 3, ./ names)", "bsdtar", "bsdtar --format zip -cf ../in.zip ."},
+      {"7-Zip", "7zz", "7zz a -tzip -mx=9 ../in.zip . >/dev/null"},
+      {"7-Zip to a pipe (bit 3)", "7zz", "7zz a -tzip -so . 2>/dev/null | cat > ../in.zip"},
+      {"jar (bit 3, UTF-8 flag)", "jar", "jar cfM ../in.zip ."},
+  };
+  for (const Producer& producer : producers) {
+    SCOPED_TRACE(producer.what);
+    if (!HaveTool(producer.tool)) continue;
+    RunShell("rm -f '" + (dir_ / "in.zip") + "'", dir_);
+    const Outcome made = RunShell("cd '" + source_ + "' && " + producer.command, dir_);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string output = dir_ / "out.exe";
+    const Outcome built = Build(dir_ / "in.zip", output);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    EXPECT_EQ(RawList(output), RawList(dir_ / "in.zip"));
+    EXPECT_TRUE(StartsLikeStub(ReadFileBytes(output)));
+    EXPECT_EQ(ExtractLikeStub(output), ReadTree(source_));
+    EXPECT_EQ(RecordOf(ReadFileBytes(output)).flags & SFX_ASK_PASSWORD, 0u);
+  }
+}
+
+// Encrypted entries keep bit 3 where they had it, since the stub's check byte depends on it;
+// the password prompt is switched on unless the user turns it off.
+TEST_F(Mksfx, KeepsTraditionallyEncryptedEntriesExtractable) {
+  const Producer producers[] = {
+      {"Info-ZIP zip -P (bit 3, time check byte)", "zip", "zip -q -r -P secret ../in.zip ."},
+      {"7-Zip ZipCrypto (CRC check byte)", "7zz",
+       "7zz a -tzip -psecret -mem=ZipCrypto ../in.zip . >/dev/null"},
+  };
+  for (const Producer& producer : producers) {
+    SCOPED_TRACE(producer.what);
+    if (!HaveTool(producer.tool)) continue;
+    RunShell("rm -f '" + (dir_ / "in.zip") + "'", dir_);
+    ASSERT_EQ(RunShell("cd '" + source_ + "' && " + producer.command, dir_).exitCode, 0);
+    const std::string output = dir_ / "out.exe";
+    ASSERT_EQ(Build(dir_ / "in.zip", output).exitCode, 0);
+    EXPECT_EQ(RawList(output), RawList(dir_ / "in.zip"));
+    EXPECT_EQ(RecordOf(ReadFileBytes(output)).flags & SFX_ASK_PASSWORD, uint32_t(SFX_ASK_PASSWORD));
+    EXPECT_EQ(ExtractLikeStub(output, "secret"), ReadTree(source_));
+
+    ASSERT_EQ(Build(dir_ / "in.zip", output, "--no-ask-password").exitCode, 0);
+    EXPECT_EQ(RecordOf(ReadFileBytes(output)).flags & SFX_ASK_PASSWORD, 0u);
+  }
+}
+
+struct RefusalCase {
+  const char* what;
+  CraftedEntry entry;
+  const char* reason;  // part of the message; null: accepted
+};
+
+TEST_F(Mksfx, RefusesEntriesTheStubCannotExtractNamingEach) {
+  const std::string aes =
+      Le16Bytes(0x9901) + Le16Bytes(7) + Le16Bytes(2) + "AE" + '\3' + Le16Bytes(8);
+  const RefusalCase cases[] = {
+      {"Deflate64", {"d64.txt", 9}, "method 9 (Deflate64)"},
+      {"BZip2", {"bz.txt", 12}, "method 12 (BZip2)"},
+      {"an empty entry of another method is harmless", {"empty.txt", 12, 0, ""}, nullptr},
+      {"ZIP64 size beyond 4 GB", {"huge.bin", 0, 0, "data", "", true}, "larger than 4 GB"},
+      {"201-byte name", {std::string(201, 'n')}, "201 bytes long"},
+      {"200-byte name", {std::string(200, 'n')}, nullptr},
+      {"AES", {"aes.txt", 99, 1, std::string(20, 'x'), aes}, "strong (AES) encryption"},
+      {"strong encryption bit",
+       {"strong.txt", 8, 0x41, std::string(20, 'x')},
+       "strong (AES) encryption"},
+      {"parent folder", {"../x"}, "outside the unzip-to folder"},
+      {"parent folder further in", {"a/../../x"}, "outside the unzip-to folder"},
+      {"parent folder with backslashes", {"a\\..\\..\\x"}, "outside the unzip-to folder"},
+      {"absolute path", {"/abs"}, "absolute path"},
+      {"absolute Windows path", {"\\abs"}, "absolute path"},
+      {"drive letter", {"C:x"}, "drive letter"},
+      {"empty name", {""}, "name is empty"},
+      {"folder entry with data", {"dir/"}, "folder entry that holds data"},
+  };
+  const std::string output = dir_ / "out.exe";
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(dir_ / "in.zip", CraftZip({{"fine.txt"}, c.entry}));
+    unlink(output.c_str());
+    const Outcome built = Build(dir_ / "in.zip", output);
+    if (c.reason == nullptr) {
+      EXPECT_EQ(built.exitCode, 0) << built.err;
+      continue;
+    }
+    EXPECT_EQ(built.exitCode, 1);
+    EXPECT_NE(built.err.find("entry '" + c.entry.name + "': "), std::string::npos) << built.err;
+    EXPECT_NE(built.err.find(c.reason), std::string::npos) << built.err;
+    EXPECT_EQ(built.err.find("fine.txt"), std::string::npos) << built.err;
+    EXPECT_FALSE(PathPresent(output));
+  }
+}
+
+TEST_F(Mksfx, RefusesWhat7ZipCanWriteButTheStubCannotRead) {
+  if (!HaveTool("7zz")) GTEST_SKIP() << "7zz is not installed";
+  const Producer producers[] = {
+      {"strong (AES) encryption", "7zz", "7zz a -tzip -psecret -mem=AES256 ../in.zip . >/dev/null"},
+      {"method 9 (Deflate64)", "7zz", "7zz a -tzip -mm=Deflate64 ../in.zip . >/dev/null"},
+  };
+  for (const Producer& producer : producers) {
+    SCOPED_TRACE(producer.what);
+    RunShell("rm -f '" + (dir_ / "in.zip") + "'", dir_);
+    ASSERT_EQ(RunShell("cd '" + source_ + "' && " + producer.command, dir_).exitCode, 0);
+    const Outcome built = Build(dir_ / "in.zip", dir_ / "out.exe");
+    EXPECT_EQ(built.exitCode, 1);
+    EXPECT_NE(built.err.find("entry 'hello.txt': "), std::string::npos) << built.err;
+    EXPECT_NE(built.err.find(producer.what), std::string::npos) << built.err;
+  }
+}
+
+struct Damage {
+  const char* what;
+  void (*spoil)(std::string& image, const SfxConfig& record, size_t recordAt);
+  const char* failed;  // the checks --check names; null: it passes
+};
+
+TEST_F(Mksfx, CheckNamesEachStartUpCheckThatFails) {
+  // With the CRC after the PE headers, the entry point can be changed without the CRC noticing.
+  const std::string good = dir_ / "good.exe";
+  ASSERT_EQ(Build(source_, good, "--crc-after-headers --caption Cap").exitCode, 0);
+  const Damage damages[] = {
+      {"nothing", [](std::string&, const SfxConfig&, size_t) {}, nullptr},
+      {"the caption", [](std::string& b, const SfxConfig& r, size_t) { b[r.headerStart + 3] ^= 1; },
+       "stub CRC"},
+      {"the section table",
+       [](std::string& b, const SfxConfig&, size_t) { b[Le32(b, 60) + 248] ^= 1; }, "stub CRC"},
+      {"the optional header's checksum",
+       [](std::string& b, const SfxConfig&, size_t) { b[Le32(b, 60) + 24 + 64] ^= 1; }, nullptr},
+      {"the entry point",
+       [](std::string& b, const SfxConfig&, size_t) { b[Le32(b, 60) + 40] ^= 1; }, "entry point"},
+      {"the end record",
+       [](std::string& b, const SfxConfig& r, size_t) { b[r.endRecordStart + 2] = 9; },
+       "end record, archive"},
+      {"a local header's CRC",
+       [](std::string& b, const SfxConfig& r, size_t) { b[r.zipStart + 14] ^= 1; }, "archive"},
+      {"complete", [](std::string& b, const SfxConfig&, size_t at) { b[at + 42] = b[at + 43] = 0; },
+       "stub CRC, complete"},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    std::string image = ReadFileBytes(good);
+    size_t recordAt = 0;
+    const SfxConfig record = RecordOf(image, &recordAt);
+    damage.spoil(image, record, recordAt);
+    const std::string path = dir_ / "damaged.exe";
+    WriteFileBytes(path, image);
+    const Outcome checked = RunShell("'" + kMksfx + "' --check '" + path + "'", dir_);
+    if (damage.failed == nullptr) {
+      EXPECT_EQ(checked.exitCode, 0) << checked.out << checked.err;
+      EXPECT_NE(checked.out.find("caption:         \"Cap\""), std::string::npos) << checked.out;
+      EXPECT_NE(checked.out.find("deflate"), std::string::npos) << checked.out;
+      EXPECT_NE(checked.out.find("sub/data.bin"), std::string::npos) << checked.out;
+    } else {
+      EXPECT_EQ(checked.exitCode, 1);
+      EXPECT_EQ(checked.err, "mksfx: " + path + ": failed: " + damage.failed + "\n") << checked.out;
+    }
+  }
+}
+
+// A failed build leaves no output file and no partial one, and an earlier file untouched.
+TEST_F(Mksfx, AFailedBuildLeavesNoOutputBehind) {
+  ASSERT_EQ(Build(source_, dir_ / "built.exe").exitCode, 0);
+  WriteFileBytes(dir_ / "refused.zip", CraftZip({{"../escape"}}));
+  std::string damaged = CraftZip({{"fine.txt"}});
+  damaged[30 + 8] ^= 1;  // the stored data no longer matches its CRC
+  WriteFileBytes(dir_ / "damaged.zip", damaged);
+  const std::string output = dir_ / "out.exe";
+  const struct {
+    const char* what;
+    std::string command;
+  } failures[] = {
+      {"a refused entry", "'" + kMksfx + "' --stub '" + StubPath() + "' '" +
+                              (dir_ / "refused.zip") + "' -o '" + output + "'"},
+      {"a damaged entry", "'" + kMksfx + "' --stub '" + StubPath() + "' '" +
+                              (dir_ / "damaged.zip") + "' -o '" + output + "'"},
+      {"a missing stub", "'" + kMksfx + "' --stub '" + (dir_ / "none.exe") + "' '" + source_ +
+                             "' -o '" + output + "'"},
+      {"a stub that is a self-extractor already", "'" + kMksfx + "' --stub '" +
+                                                      (dir_ / "built.exe") + "' '" + source_ +
+                                                      "' -o '" + output + "'"},
+      {"an output folder that does not exist", "'" + kMksfx + "' --stub '" + StubPath() + "' '" +
+                                                   source_ + "' -o '" + (dir_ / "no/out.exe") +
+                                                   "'"},
+      {"a caption too long", "'" + kMksfx + "' --stub '" + StubPath() + "' --caption " +
+                                 std::string(65, 'c') + " '" + source_ + "' -o '" + output + "'"},
+  };
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.what);
+    unlink(output.c_str());
+    Outcome outcome = RunShell(failure.command, dir_);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err.rfind("mksfx: ", 0), 0u) << outcome.err;
+    EXPECT_FALSE(PathPresent(output));
+    EXPECT_FALSE(PathPresent(output + ".mksfx-partial"));
+
+    WriteFileBytes(output, "earlier");
+    outcome = RunShell(failure.command, dir_);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(ReadFileBytes(output), "earlier");
+  }
+}
+
+TEST_F(Mksfx, OptionsSetTheirFlags) {
+  const struct {
+    const char* options;
+    uint32_t flags;
+  } cases[] = {
+      {"", 0},
+      {"--overwrite", SFX_OVERWRITE},
+      {"--auto", SFX_AUTO_UNZIP},
+      {"--ask-password", SFX_ASK_PASSWORD},
+      {"--crc-after-headers", SFX_CRC_AFTER_PE_HEADERS},
+      {"--title-from-caption", SFX_TITLE_FROM_CAPTION},
+      {"--message-yes-no --message=Go?", SFX_MSG_ASK},
+      {"--message-ok-cancel --message=Go?", SFX_MSG_ASK | SFX_MSG_OKCANCEL},
+      {"--caption=Hello", SFX_HAS_CAPTION},
+  };
+  const std::string output = dir_ / "out.exe";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const Outcome built = Build(source_, output, std::string("--fast ") + c.options);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    const std::string image = ReadFileBytes(output);
+    EXPECT_EQ(RecordOf(image).flags, c.flags);
+    EXPECT_TRUE(StartsLikeStub(image));
+  }
+  EXPECT_EQ(RunShell("'" + kMksfx + "' --help", dir_).exitCode, 0);
+  const Outcome unknown = RunShell("'" + kMksfx + "' --frobnicate x -o y", dir_);
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_EQ(unknown.err, "mksfx: unknown option --frobnicate (mksfx --help lists the options)\n");
+}
+
+}  // namespace
