@@ -127,10 +127,13 @@ TEST_F(ExtractRun, EncryptedEntriesNeedTheRightPassword) {
 
 // The builder itself, when both it and the stub are built: its image must extract the same.
 TEST_F(ExtractRun, ImagesFromTheBuilderExtract) {
-  std::string mksfx = std::string(BIN_DIR) + "/mksfx", stub = std::string(BIN_DIR) + "/sfxstub.exe";
+  std::string mksfx = std::string(BIN_DIR) + "/mksfx";
+  std::string stub = std::string(BIN_DIR) + "/sfxstub.exe";
+  if (!PathPresent(stub)) stub = std::string(SOURCE_DIR) + "/build/bin/sfxstub.exe";
   if (!PathPresent(mksfx) || !PathPresent(stub)) GTEST_SKIP() << "needs mksfx and the win32 stub";
   MakeSourceTree(temp / "src");
-  ASSERT_EQ(system(("'" + mksfx + "' --stub '" + stub + "' '" + temp / "src" + "' -o '" + ImagePath() + "' >/dev/null").c_str()), 0);
+  std::string command = "'" + mksfx + "' --stub '" + stub + "' '" + temp / "src" + "' -o '" + ImagePath() + "' >/dev/null";
+  ASSERT_EQ(system(command.c_str()), 0);
   LoadImage(ImageFromFile(ImagePath()), ImagePath());
   EXPECT_EQ(RunExtract(Out()), 0);
   EXPECT_EQ(ReadTree(Out()), ReadTree(temp / "src"));
