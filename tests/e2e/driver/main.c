@@ -1,4 +1,5 @@
-/* sfxdriver [--timeout MS] [--cwd DIR] [--cmdline TEXT] [-e COMMAND]... -- PROGRAM [ARGS...]
+/* sfxdriver [--timeout MS] [--cwd DIR] [--cmdline TEXT] [--env NAME=VALUE]... [-e COMMAND]...
+             -- PROGRAM [ARGS...]
    Starts PROGRAM, runs the script (the -e commands, or else the lines of standard input) and
    ends with the program's exit code. Exit status: 0 when every step succeeded, 2 when a step
    failed or timed out (the program is then terminated), 1 for a bad invocation. */
@@ -28,9 +29,19 @@ typedef struct {
 
 static void Usage(void)
 {
-    fputs("usage: sfxdriver [--timeout MS] [--cwd DIR] [--cmdline TEXT] [-e COMMAND]... -- PROGRAM [ARGS...]\n",
-          stderr);
+    fputs("usage: sfxdriver [--timeout MS] [--cwd DIR] [--cmdline TEXT] [--env NAME=VALUE]...\n"
+          "                 [-e COMMAND]... -- PROGRAM [ARGS...]\n", stderr);
     exit(1);
+}
+
+/* Wine builds TMP, TEMP and the like from its registry, whatever the host's environment says;
+   the program inherits the driver's, which this sets (NAME= removes the variable). */
+static void SetVariable(char *assignment)
+{
+    char *equals = strchr(assignment, '=');
+    if (!equals || equals == assignment) Usage();
+    *equals = 0;
+    SetEnvironmentVariableA(assignment, equals[1] ? equals + 1 : NULL);
 }
 
 static void ParseOptions(int argc, char **argv, Options *options)
@@ -41,6 +52,7 @@ static void ParseOptions(int argc, char **argv, Options *options)
         if (strcmp(argv[i], "--timeout") == 0) WaitLimit = (DWORD)strtoul(argv[++i], NULL, 10);
         else if (strcmp(argv[i], "--cwd") == 0) options->cwd = argv[++i];
         else if (strcmp(argv[i], "--cmdline") == 0) options->cmdline = argv[++i];
+        else if (strcmp(argv[i], "--env") == 0) SetVariable(argv[++i]);
         else if (strcmp(argv[i], "-e") == 0 && options->commandCount < MAX_SCRIPT_COMMANDS)
             options->commands[options->commandCount++] = argv[++i];
         else Usage();
