@@ -6,6 +6,10 @@ if(SFX_SANITIZE OR SFX_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(SFX_FUZZ)
+  # Coverage for the whole core, not only the fuzzers' own files.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 find_package(ZLIB REQUIRED)
 
