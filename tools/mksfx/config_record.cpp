@@ -31,25 +31,25 @@ void StoreConfig(Bytes& image, size_t record, const SfxConfig& config) {
 
 std::optional<uint32_t> ComputeStubCrc(const Bytes& image, uint32_t zipStart, uint32_t flags,
                                        std::string& problem) {
-  if (zipStart == 0 || zipStart > image.size()) {
-    problem = "zipStart (" + std::to_string(zipStart) + ") lies outside the file";
+  const uint32_t kDosHeaderSize = 64;
+  if (zipStart < kDosHeaderSize || zipStart > image.size()) {
+    problem = "zipStart (" + std::to_string(zipStart) +
+              ") does not lie between the DOS header "
+              "and the end of the file";
     return std::nullopt;
   }
-  // The stub searches the whole region for the magic, so a record it finds must lie there.
+  // The stub searches the whole region for the magic, so a record it finds must lie there;
+  // the field after the magic is zeroed as far as it lies inside the region.
   Bytes region(image.begin(), image.begin() + zipStart);
   const auto magic =
       std::search(region.begin(), region.end(), std::begin(kConfigMagic), std::end(kConfigMagic));
-  if (magic == region.end() || region.end() - magic < 12) {
+  if (magic == region.end()) {
     problem = "the configuration record's magic does not occur before zipStart";
     return std::nullopt;
   }
-  std::fill(magic + 8, magic + 12, 0);
+  std::fill(magic + 8, magic + std::min<ptrdiff_t>(12, region.end() - magic), 0);
   size_t start = 0;
   if (flags & SFX_CRC_AFTER_PE_HEADERS) {
-    if (region.size() < 64) {
-      problem = "zipStart lies inside the DOS header";
-      return std::nullopt;
-    }
     start = size_t(Get32(&region[60])) + kPeHeadersSize;
     if (start > region.size()) {
       problem = "the PE headers end after zipStart";
