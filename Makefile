@@ -21,7 +21,7 @@ test: build
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j$(JOBS)
 	ctest --test-dir build/asan --output-on-failure -j$(JOBS)
-	ctest --test-dir build/fuzz --output-on-failure -j$(JOBS)
+	ctest --test-dir build/fuzz --output-on-failure -R "^fuzz\." -j$(JOBS)
 	ctest --test-dir build/host --output-on-failure
 
 demo: build
