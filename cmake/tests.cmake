@@ -1,7 +1,7 @@
 # Unit tests (host), fuzz targets (clang) and the end-to-end tests under Wine.
 find_package(GTest REQUIRED)
 file(GLOB UNIT_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/unit/*.cpp")
-if(UNIT_SOURCES)
+if(UNIT_SOURCES AND NOT SFX_FUZZ)
   add_executable(unit_tests ${UNIT_SOURCES})
   target_link_libraries(unit_tests PRIVATE sfxcore GTest::gtest GTest::gtest_main ZLIB::ZLIB)
   target_compile_definitions(unit_tests PRIVATE
