@@ -1,0 +1,166 @@
+// The byte source: refills of at most 2048 bytes that never pass the entry's end, the memory
+// mode, a truncated archive, and entry data continued on the next disk of a spanned set.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/abort.h"
+#include "app/sfx.h"
+#include "app/text.h"
+#include "decode/decode.h"
+#include "extract/extract.h"
+#include "platform/host/host_script.h"
+#include "tests/unit/core_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes Pattern(unsigned count, unsigned seed) {
+  Bytes bytes(count);
+  for (unsigned i = 0; i < count; i++) bytes[i] = static_cast<unsigned char>(i * 7 + seed + i / 251);
+  return bytes;
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+long Position() { return SysSeek(Context.ArchiveFile, 0, kSeekCur); }
+
+// Runs `body` under an abort point of its own; the unwind code, or 0 when body returned.
+int UnwindCode(const std::function<void()>& body) {
+  AbortPoint* previous = CurrentAbortPoint();
+  AbortPoint point;
+  ArmAbortPoint(&point);
+  int code = 0;
+  if (SetAbortTarget(point) != 0) {
+    code = LandAbortPoint(&point);
+  } else {
+    body();
+  }
+  RestoreAbortPoint(previous);
+  return code;
+}
+
+class ByteSourceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareCore();
+    HostResetScript();
+    folder_ = ::testing::TempDir() + "byte_source_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    ASSERT_EQ(system(("rm -rf '" + folder_ + "' && mkdir -p '" + folder_ + "'").c_str()), 0);
+    Context.Spanned = false;
+    Context.CurrentDisk = 1;
+    AskPassword = false;
+    Input.available = 0;
+  }
+  void TearDown() override {
+    if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
+    Context.ArchiveFile = 0;
+    Context.Spanned = false;
+    HostResetScript();
+  }
+  // Opens a file holding `bytes` as the archive, with an entry of `size` bytes at its start.
+  void OpenArchive(const Bytes& bytes, uint32_t size) {
+    WriteFile(folder_ + "/archive", bytes);
+    Context.ArchiveFile = SysOpenRead((folder_ + "/archive").c_str(), false);
+    ASSERT_NE(Context.ArchiveFile, 0);
+    Context.CurrentHeader.compressedSize = size;
+    Input.available = 0;
+  }
+  std::string folder_;
+};
+
+struct RefillCase {
+  uint32_t entrySize;
+  long positionAfterFirstByte;   // one read of min(size, 2048)
+};
+
+TEST_F(ByteSourceTest, RefillsStopAtTheEntrysEnd) {
+  for (RefillCase c : {RefillCase{2048, 2048}, RefillCase{2049, 2048}, RefillCase{5, 5}}) {
+    Bytes file = Pattern(3000, c.entrySize);
+    OpenArchive(file, c.entrySize);
+    unsigned char byte = 0;
+    ASSERT_TRUE(NextByte(&byte));
+    EXPECT_EQ(Position(), c.positionAfterFirstByte) << c.entrySize << "-byte entry";
+    Bytes got{byte};
+    while (NextByte(&byte)) got.push_back(byte);
+    EXPECT_EQ(got, Bytes(file.begin(), file.begin() + c.entrySize)) << c.entrySize << "-byte entry";
+    EXPECT_EQ(uint32_t{Context.CurrentHeader.compressedSize}, 0u);
+    // End is final and never reads again: the file stays just after the entry.
+    byte = 0xA5;
+    for (int i = 0; i < 10; i++) EXPECT_FALSE(NextByte(&byte)) << "request " << i << " after end";
+    EXPECT_EQ(byte, 0xA5) << "end leaves the byte as it was";
+    EXPECT_EQ(Position(), static_cast<long>(c.entrySize)) << c.entrySize << "-byte entry";
+    SysClose(Context.ArchiveFile);
+    Context.ArchiveFile = 0;
+  }
+}
+
+TEST_F(ByteSourceTest, MemoryModeHandsOutTheBlockAndNeverTheFile) {
+  OpenArchive(Pattern(3000, 1), 0);
+  Bytes block = Pattern(231, 9);
+  Input.current = block.data();
+  Input.available = 231;
+  Bytes got;
+  unsigned char byte;
+  while (got.size() < 300 && NextByte(&byte)) got.push_back(byte);
+  EXPECT_EQ(got, block) << "231 bytes, then end at the 232nd request";
+  EXPECT_EQ(Position(), 0) << "the archive was not read";
+  Input.current = nullptr;
+}
+
+TEST_F(ByteSourceTest, TruncatedArchiveIsAReadFailure) {
+  OpenArchive(Pattern(3000, 2), 5000);
+  int code = UnwindCode([] {
+    unsigned char sink;
+    while (NextByte(&sink)) {
+    }
+  });
+  EXPECT_EQ(code, kUnwindAbort);
+  ASSERT_EQ(HostBoxes().size(), 1u);
+  const std::string& text = HostBoxes()[0].text;
+  EXPECT_EQ(text.substr(0, 13), "Error reading") << text;
+  EXPECT_EQ(text.substr(text.size() - 4), " <2>") << text;
+}
+
+// A spanned set: disk 1 (the open archive) holds `onFirst` bytes of a 3000-byte entry, disk 2
+// (drive A:, labelled as disk 2) holds the rest at the start of its file.
+struct SpanCase {
+  unsigned onFirst;
+};
+
+TEST_F(ByteSourceTest, SpannedEntryContinuesOnTheNextDisk) {
+  for (SpanCase c : {SpanCase{100}, SpanCase{2048}}) {
+    Bytes entry = Pattern(3000, c.onFirst);
+    OpenArchive(Bytes(entry.begin(), entry.begin() + c.onFirst), 3000);
+    HostMapDrive('A', folder_, 2);
+    HostSetVolumeLabel('A', "PKBACK# 002");
+    WriteFile(folder_ + "/SETUP.EXE", Bytes(entry.begin() + c.onFirst, entry.end()));
+    TextCopy(SelfPath, "A:\\SETUP.ZIP", sizeof SelfPath);
+    Context.Spanned = true;
+    Context.SpannedExe = true;
+    Context.CurrentDisk = 1;
+    Bytes got;
+    int code = UnwindCode([&got] {
+      unsigned char byte;
+      while (NextByte(&byte)) got.push_back(byte);
+    });
+    EXPECT_EQ(code, 0) << "no failure with " << c.onFirst << " bytes on disk 1";
+    EXPECT_EQ(got, entry) << c.onFirst << " bytes on disk 1";
+    EXPECT_EQ(Context.CurrentDisk, 2);
+    EXPECT_TRUE(HostBoxes().empty()) << "the right disk was in the drive";
+    EXPECT_EQ(Position(), static_cast<long>(3000 - c.onFirst)) << "disk 2 read to the entry's end";
+    SysClose(Context.ArchiveFile);
+    Context.ArchiveFile = 0;
+  }
+}
+
+}  // namespace

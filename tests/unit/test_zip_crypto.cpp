@@ -1,0 +1,230 @@
+// Traditional ZIP decryption: the key schedule against a plain reading of the application note,
+// the header check, and an encrypted entry read through the byte source.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/abort.h"
+#include "app/sfx.h"
+#include "decode/decode.h"
+#include "extract/extract.h"
+#include "platform/host/host_script.h"
+#include "tests/unit/core_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// The cipher as the application note writes it, with its CRC taken bit by bit, so that it
+// shares nothing with the code under test.
+struct ReferenceCipher {
+  uint32_t key0 = 0x12345678, key1 = 0x23456789, key2 = 0x34567890;
+
+  static uint32_t Crc(uint32_t crc, unsigned char byte) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; bit++) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    return crc;
+  }
+  explicit ReferenceCipher(const std::string& password) {
+    for (unsigned char c : password) Update(c);
+  }
+  void Update(unsigned char plain) {
+    key0 = Crc(key0, plain);
+    key1 = (key1 + (key0 & 0xFF)) * 134775813u + 1;
+    key2 = Crc(key2, static_cast<unsigned char>(key1 >> 24));
+  }
+  unsigned char Stream() const {
+    unsigned temp = static_cast<uint16_t>(key2 | 2);
+    return static_cast<unsigned char>((temp * (temp ^ 1)) >> 8);
+  }
+  Bytes Encrypt(const Bytes& plain) {
+    Bytes out;
+    for (unsigned char p : plain) {
+      out.push_back(p ^ Stream());
+      Update(p);
+    }
+    return out;
+  }
+};
+
+void ExpectKeys(const ReferenceCipher& reference, const std::string& where) {
+  EXPECT_EQ(Keys.key0, reference.key0) << where;
+  EXPECT_EQ(Keys.key1, reference.key1) << where;
+  EXPECT_EQ(Keys.key2, reference.key2) << where;
+}
+
+Bytes Pattern(unsigned count, unsigned seed) {
+  Bytes bytes(count);
+  for (unsigned i = 0; i < count; i++) bytes[i] = static_cast<unsigned char>(i * 13 + seed + i / 7);
+  return bytes;
+}
+
+int UnwindCode(const std::function<void()>& body) {
+  AbortPoint* previous = CurrentAbortPoint();
+  AbortPoint point;
+  ArmAbortPoint(&point);
+  int code = 0;
+  if (SetAbortTarget(point) != 0) {
+    code = LandAbortPoint(&point);
+  } else {
+    body();
+  }
+  RestoreAbortPoint(previous);
+  return code;
+}
+
+TEST(ZipCrypto, KeyScheduleFollowsTheApplicationNote) {
+  PrepareCore();
+  const std::string passwords[] = {"", "a", "secret", "p\xE4ssw\xF6rd\x01\xFF",
+                                   std::string(254, 'x')};
+  for (const std::string& password : passwords) {
+    ReferenceCipher reference(password);
+    InitKeys(password.c_str());
+    ExpectKeys(reference, "after the password \"" + password + "\"");
+    for (unsigned i = 0; i < 600; i++) {
+      unsigned char plain = static_cast<unsigned char>(i * 31 + password.size());
+      ASSERT_EQ(DecryptByte(), reference.Stream()) << "byte " << i << ", \"" << password << "\"";
+      UpdateKeys(plain);
+      reference.Update(plain);
+    }
+    ExpectKeys(reference, "after 600 bytes, \"" + password + "\"");
+  }
+}
+
+TEST(ZipCrypto, DecryptBufferReversesTheEncryptionInOrder) {
+  PrepareCore();
+  ReferenceCipher encryptor("open sesame");
+  Bytes plain = Pattern(5000, 3);
+  Bytes data = encryptor.Encrypt(plain);
+  InitKeys("open sesame");
+  DecryptBuffer(data.data(), 1234);   // in two runs: the keys carry over
+  DecryptBuffer(data.data() + 1234, 5000 - 1234);
+  EXPECT_EQ(data, plain);
+  ExpectKeys(encryptor, "after the data");
+}
+
+struct HeaderCase {
+  const char* what;
+  bool hasDescriptor;
+  uint16_t modTime;
+  uint32_t crc32;
+  unsigned char checkByte;   // the 12th plaintext byte
+  bool accepted;
+};
+
+TEST(ZipCrypto, HeaderCheckByteComesFromTimeOrCrc) {
+  PrepareCore();
+  const HeaderCase cases[] = {
+      {"descriptor: time's high byte, CRC 0", true, 0xAB12, 0, 0xAB, true},
+      {"descriptor: CRC's high byte is not it", true, 0xAB12, 0xCD000000, 0xCD, false},
+      {"no descriptor: CRC's high byte", false, 0xAB12, 0xCD345678, 0xCD, true},
+      {"no descriptor: time's high byte is not it", false, 0xAB12, 0xCD345678, 0xAB, false},
+  };
+  static char password[] = "pw";
+  StoredPassword = password;
+  for (const HeaderCase& c : cases) {
+    Context.HasDescriptor = c.hasDescriptor;
+    Context.CurrentHeader.modTime = c.modTime;
+    Context.CurrentHeader.crc32 = c.crc32;
+    Bytes plain = Pattern(12, 5);
+    plain[11] = c.checkByte;
+    ReferenceCipher encryptor(password);
+    Bytes header = encryptor.Encrypt(plain);
+    EXPECT_EQ(DecryptHeader(header.data()), c.accepted) << c.what;
+    EXPECT_EQ(header, plain) << c.what << ": the header is decrypted in place";
+    ExpectKeys(encryptor, c.what);
+  }
+  StoredPassword = nullptr;
+}
+
+class EncryptedEntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareCore();
+    HostResetScript();
+    path_ = ::testing::TempDir() + "encrypted_entry";
+    Context.Spanned = false;
+    Context.HasDescriptor = false;
+    Context.CurrentHeader.crc32 = 0x5A000000;
+    AskPassword = true;
+  }
+  void TearDown() override {
+    if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
+    Context.ArchiveFile = 0;
+    AskPassword = false;
+    StoredPassword = nullptr;
+  }
+  // Writes an entry encrypted with `password` (header, then data) followed by other bytes, and
+  // opens it as the archive.
+  void OpenEntry(const std::string& password, const Bytes& plain, unsigned fileSize) {
+    Bytes header = Pattern(12, 1);
+    header[11] = 0x5A;
+    ReferenceCipher encryptor(password);
+    Bytes file = encryptor.Encrypt(header);
+    Bytes data = encryptor.Encrypt(plain);
+    file.insert(file.end(), data.begin(), data.end());
+    file.resize(fileSize, 0xEE);
+    std::ofstream(path_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    Context.ArchiveFile = SysOpenRead(path_.c_str(), false);
+    Context.CurrentHeader.compressedSize = static_cast<uint32_t>(12 + plain.size());
+    Input.available = 0;
+  }
+  std::string path_;
+};
+
+TEST_F(EncryptedEntryTest, NoPasswordReadsNothing) {
+  OpenEntry("pw", Pattern(10, 0), 100);
+  StoredPassword = nullptr;
+  EXPECT_FALSE(CheckPassword());
+  EXPECT_EQ(SysSeek(Context.ArchiveFile, 0, kSeekCur), 0);
+  EXPECT_EQ(uint32_t{Context.CurrentHeader.compressedSize}, 22u);
+}
+
+TEST_F(EncryptedEntryTest, DataDecryptsAcrossRefillsAndEachEntryStartsAfresh) {
+  static char password[] = "tiger";
+  StoredPassword = password;
+  for (unsigned size : {3000u, 0u, 5u}) {   // the middle one is an empty file
+    Bytes plain = Pattern(size, size);
+    OpenEntry(password, plain, 12 + size + 50);
+    ASSERT_TRUE(CheckPassword()) << size << " bytes";
+    EXPECT_EQ(uint32_t{Context.CurrentHeader.compressedSize}, size) << "the header is counted off";
+    Bytes got;
+    unsigned char byte;
+    while (NextByte(&byte)) got.push_back(byte);
+    EXPECT_EQ(got, plain) << size << " bytes";
+    ReferenceCipher reference(password);
+    Bytes header = Pattern(12, 1);
+    header[11] = 0x5A;
+    reference.Encrypt(header);
+    reference.Encrypt(plain);
+    ExpectKeys(reference, "one update per byte delivered, " + std::to_string(size) + " bytes");
+    SysClose(Context.ArchiveFile);
+    Context.ArchiveFile = 0;
+  }
+}
+
+TEST_F(EncryptedEntryTest, WrongPasswordIsRefused) {
+  static char password[] = "lion";
+  StoredPassword = password;
+  OpenEntry("tiger", Pattern(40, 0), 60);
+  // One wrong password in 256 passes the one-byte check; this one does not.
+  EXPECT_FALSE(CheckPassword());
+}
+
+TEST_F(EncryptedEntryTest, ArchiveEndingInsideTheHeaderIsReadFailure14) {
+  static char password[] = "pw";
+  StoredPassword = password;
+  OpenEntry("pw", Bytes(), 7);
+  int code = UnwindCode([] { CheckPassword(); });
+  EXPECT_EQ(code, kUnwindAbort);
+  ASSERT_EQ(HostBoxes().size(), 1u);
+  const std::string& text = HostBoxes()[0].text;
+  EXPECT_EQ(text.substr(text.size() - 5), " <14>") << text;
+}
+
+}  // namespace
