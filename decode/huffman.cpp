@@ -1,0 +1,137 @@
+// Building and releasing the decoding tables of one code set.
+#include "decode/huffman.h"
+#include "app/abort.h"
+#include "platform/platform.h"
+
+static_assert(OP_LITERAL + kMaxCodeBits < OP_INVALID, "a link's operation never reads as invalid");
+
+// Each table is an allocation of its own: a header slot that links to the set's next table,
+// then the slots. On failure the tables the set already has are released first.
+static HuffmanEntry* NewTable(unsigned bits, HuffmanEntry* mainTable, HuffmanEntry** lastTable) {
+  void* block = SysAlloc((1u + (1u << bits)) * sizeof(HuffmanEntry));
+  if (block == nullptr) {
+    FreeHuffmanTable(mainTable);
+    FatalMessage("not enough memory");
+  }
+  HuffmanEntry* table = static_cast<HuffmanEntry*>(block) + 1;
+  if (*lastTable != nullptr) (*lastTable)[-1].link = table;
+  *lastTable = table;
+  return table;
+}
+
+// The slot a symbol decodes to. Filler codes keep the previous value but are invalid.
+static void MakeSlot(HuffmanEntry* slot, int symbol, unsigned simple, const uint16_t* bases,
+                     const uint8_t* extras) {
+  if (symbol < 0) {
+    slot->operation = OP_INVALID;
+  } else if (static_cast<unsigned>(symbol) < simple) {
+    slot->operation = symbol < 256 ? OP_LITERAL : OP_END_OF_BLOCK;
+    slot->value = static_cast<uint16_t>(symbol);
+  } else {
+    slot->operation = extras[symbol - simple];
+    slot->value = bases[symbol - simple];
+  }
+}
+
+// A sub-table is opened at the first code of a new prefix, whose bits past the main table are
+// all 0, and must hold every code with that prefix: widen it until the codes still to place
+// fill it, counting `left` codes of the current length and all codes of the longer ones.
+static unsigned SubTableBits(const unsigned* codes, unsigned length, unsigned left, unsigned root,
+                             unsigned longest) {
+  unsigned bits = length - root;
+  int patterns = (1 << bits) - static_cast<int>(left);
+  while (patterns > 0 && root + bits < longest) {
+    bits++;
+    patterns = 2 * patterns - static_cast<int>(codes[root + bits]);
+  }
+  return bits;
+}
+
+// Bit-reversed increment: Deflate sends codes from their first bit, so the table index is the
+// code read backwards, and the next canonical code is found by carrying from the top bit down.
+static unsigned NextCode(unsigned code, unsigned length) {
+  unsigned bit = 1u << (length - 1);
+  while (code & bit) bit >>= 1;
+  return bit ? (code & (bit - 1)) + bit : 0;
+}
+
+int BuildHuffmanTable(const unsigned char* lengths, unsigned count, unsigned simple,
+                      const uint16_t* bases, const uint8_t* extras, HuffmanEntry** handle,
+                      unsigned* width) {
+  unsigned codes[kMaxCodeBits + 1] = {};
+  for (unsigned i = 0; i < count; i++) codes[lengths[i]]++;
+  *handle = nullptr;
+  if (codes[0] == count) {
+    *width = 0;
+    return 0;
+  }
+  unsigned shortest = 1, longest = kMaxCodeBits;
+  while (codes[shortest] == 0) shortest++;
+  while (codes[longest] == 0) longest--;
+
+  // Each length halves the bit patterns still free; codes beyond them cannot all be told apart.
+  int free = 1;
+  for (unsigned length = 1; length <= longest; length++) {
+    free = 2 * free - static_cast<int>(codes[length]);
+    if (free < 0) return 2;
+  }
+  // Patterns left over would decode to nothing. Only a lone one-bit code may leave one: it
+  // becomes a filler slot that repeats the code's value but reads as invalid.
+  if (free != 0 && longest != 1) return 1;
+  unsigned real = count - codes[0];
+  codes[longest] += free;
+
+  // Canonical order: by length, and by symbol within a length; the filler comes last.
+  uint16_t sorted[kMaxSymbols];
+  unsigned start[kMaxCodeBits + 2];
+  start[1] = 0;
+  for (unsigned length = 1; length <= kMaxCodeBits; length++)
+    start[length + 1] = start[length] + codes[length];
+  for (unsigned i = 0; i < count; i++)
+    if (lengths[i] != 0) sorted[start[lengths[i]]++] = static_cast<uint16_t>(i);
+
+  unsigned root = *width;
+  if (root < shortest) root = shortest;
+  if (root > longest) root = longest;
+  *width = root;
+  HuffmanEntry* last = nullptr;
+  HuffmanEntry* mainTable = NewTable(root, nullptr, &last);
+  HuffmanEntry* subTable = nullptr;
+  unsigned subBits = 0, prefix = ~0u, code = 0, next = 0;
+  const unsigned rootMask = (1u << root) - 1;
+  HuffmanEntry slot = {};
+  for (unsigned length = shortest; length <= longest; length++) {
+    for (unsigned left = codes[length]; left > 0; left--) {
+      MakeSlot(&slot, next < real ? sorted[next++] : -1, simple, bases, extras);
+      HuffmanEntry* table = mainTable;
+      unsigned level = 0, size = 1u << root;
+      if (length > root) {
+        if ((code & rootMask) != prefix) {
+          prefix = code & rootMask;
+          subBits = SubTableBits(codes, length, left, root, longest);
+          subTable = NewTable(subBits, mainTable, &last);
+          mainTable[prefix].operation = static_cast<uint8_t>(OP_LITERAL + subBits);
+          mainTable[prefix].bits = static_cast<uint8_t>(root);
+          mainTable[prefix].link = subTable;
+        }
+        table = subTable;
+        level = root;
+        size = 1u << subBits;
+      }
+      // A code shorter than its table fills every slot whose low bits are the code.
+      slot.bits = static_cast<uint8_t>(length - level);
+      for (unsigned i = code >> level; i < size; i += 1u << slot.bits) table[i] = slot;
+      code = NextCode(code, length);
+    }
+  }
+  *handle = mainTable;
+  return 0;
+}
+
+void FreeHuffmanTable(HuffmanEntry* handle) {
+  while (handle != nullptr) {
+    HuffmanEntry* header = handle - 1;
+    handle = header->link;
+    SysFree(header);
+  }
+}

@@ -1,0 +1,366 @@
+// The Deflate decoder (RFC 1951, raw streams). Output goes into a 32 KB window that is also the
+// match history, and leaves it through the output stage; input comes from the byte source.
+//
+// Results, in one place: 0 the final block was decoded; 1 invalid data (a pattern no code has,
+// a stored length whose check fails, too many codes, a repeat past the code lengths, an
+// incomplete or empty code set, a length code without distance codes, input that ran out, or
+// memory-mode output that would pass its limit); 2 a block of type 3 or an over-subscribed set.
+#include "decode/decode.h"
+#include "decode/huffman.h"
+#include "extract/extract.h"
+
+unsigned char* InflateWindow;
+
+enum InflateLimits : unsigned {
+  kWindowSize = 32768,
+  kMaxLengthCodes = 286,
+  kMaxDistanceCodes = 30,
+  kLiteralBits = 9,             // main-table widths: the common codes take one lookup
+  kDistanceBits = 6,
+  kCodeLengthBits = 7,
+};
+static_assert(kWindowSize == 32768, "distances reach back 32768 bytes");
+static_assert(kMaxLengthCodes + kMaxDistanceCodes <= kMaxSymbols, "dynamic lengths fit");
+static_assert(kWindowSize % kStagePiece == 0, "a full window fills the stage exactly");
+
+// The constant tables of RFC 1951. Codes 286 and 287 and distances 30 and 31 exist only in the
+// fixed code set; extra-bit count 99 makes them decode as invalid.
+static const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
+                                             11, 4, 12, 3, 13, 2, 14, 1, 15};
+static const uint16_t kLengthBase[31] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,
+                                         17, 19, 23, 27, 31, 35, 43, 51, 59,  67,  83,
+                                         99, 115, 131, 163, 195, 227, 258, 0, 0};
+static const uint8_t kLengthExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
+                                         3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 99, 99};
+static const uint16_t kDistanceBase[32] = {
+    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129, 193,
+    257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 0, 0};
+static const uint8_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,  6,
+                                           7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 99, 99};
+
+// Decoder state, one stream at a time. The bit buffer is a machine word: next bit in bit 0,
+// new bytes placed above the BitCount valid ones.
+static uintptr_t BitBuffer;
+static unsigned BitCount;
+static unsigned WindowPos;
+static unsigned PastEnd;          // zero bytes supplied after the input ran out
+static unsigned MemoryRoom;       // memory mode: bytes the caller's block can still take
+
+const unsigned kWordBytes = sizeof(uintptr_t);
+const unsigned kWordBits = 8 * kWordBytes;
+
+static inline uintptr_t Mask(unsigned bits) { return (static_cast<uintptr_t>(1) << bits) - 1; }
+
+// Input ran out: a valid stream may look one byte past its end for a code shorter than the
+// lookup, but never uses its bits. Past that one byte the stream is damaged and must stop,
+// or a damaged stream would decode the filler forever.
+static bool InputOverrun() { return PastEnd > 1; }
+
+// Pulls bytes one at a time, and only while a code needs them, so the archive is read no
+// earlier than the data requires; at the end a zero byte stands in.
+static void NeedBits(unsigned bits) {
+  while (BitCount < bits) {
+    unsigned char byte = 0;
+    if (!NextByte(&byte)) PastEnd++;
+    BitBuffer |= static_cast<uintptr_t>(byte) << BitCount;
+    BitCount += 8;
+  }
+}
+
+static void DropBits(unsigned bits) {
+  BitBuffer >>= bits;
+  BitCount -= bits;
+}
+
+static unsigned GetBits(unsigned bits) {
+  NeedBits(bits);
+  unsigned value = static_cast<unsigned>(BitBuffer & Mask(bits));
+  DropBits(bits);
+  return value;
+}
+
+static inline void CopyBytes(unsigned char* to, const unsigned char* from, unsigned count) {
+  while (count--) *to++ = *from++;
+}
+
+// Moves window bytes into the stage, emptying it each time it is full. In memory mode the
+// caller's block has a limit: output that would pass it is refused before anything is copied.
+static bool FlushWindow(unsigned count) {
+  if (Stage.MemoryMode) {
+    if (count > MemoryRoom) return false;
+    MemoryRoom -= count;
+  }
+  const unsigned char* from = InflateWindow;
+  while (count > 0) {
+    unsigned piece = kStagePiece - Stage.StageCount;
+    if (piece > count) piece = count;
+    CopyBytes(Stage.OutPtr, from, piece);
+    Stage.OutPtr += piece;
+    Stage.StageCount += piece;
+    from += piece;
+    count -= piece;
+    if (Stage.StageCount == kStagePiece) FlushOutput();
+  }
+  return true;
+}
+
+// A full window is moved out whole and refilled from its start.
+static bool WindowFull() {
+  WindowPos = 0;
+  return FlushWindow(kWindowSize);
+}
+
+// The hot loop keeps the bit buffer in locals; these helpers work on that copy.
+struct BitReader {
+  uintptr_t buffer;
+  unsigned count;
+};
+
+static inline uintptr_t LoadWord(const unsigned char* bytes) {
+  uintptr_t word;
+  __builtin_memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// While a word of input is waiting, one load tops the buffer up with every whole byte that
+// fits. Bits of the next byte may ride above the count; they are that byte's own bits, so
+// ORing the byte in later changes nothing. Near the end of the input the byte-wise reader takes
+// over, so the refill timing, and so the file reads, stay as the data demands.
+static inline bool Need(BitReader& reader, unsigned bits) {
+  if (reader.count >= bits) return true;
+  if (Input.available >= kWordBytes) {
+    reader.buffer |= LoadWord(Input.current) << reader.count;
+    unsigned taken = (kWordBits - 1 - reader.count) >> 3;
+    Input.current += taken;
+    Input.available -= taken;
+    reader.count += 8 * taken;
+    return true;
+  }
+  BitBuffer = reader.buffer;
+  BitCount = reader.count;
+  NeedBits(bits);
+  reader.buffer = BitBuffer;
+  reader.count = BitCount;
+  return !InputOverrun();
+}
+
+static inline unsigned Take(BitReader& reader, unsigned bits) {
+  unsigned value = static_cast<unsigned>(reader.buffer & Mask(bits));
+  reader.buffer >>= bits;
+  reader.count -= bits;
+  return value;
+}
+
+// Follows a code through the table levels; null for a pattern no code has, or when the input
+// ran out.
+static inline const HuffmanEntry* Decode(BitReader& reader, const HuffmanEntry* table,
+                                         unsigned bits) {
+  if (!Need(reader, bits)) return nullptr;
+  const HuffmanEntry* slot = table + (reader.buffer & Mask(bits));
+  while (slot->operation > OP_LITERAL) {
+    if (slot->operation == OP_INVALID) return nullptr;
+    Take(reader, slot->bits);
+    bits = slot->operation - OP_LITERAL;
+    if (!Need(reader, bits)) return nullptr;
+    slot = slot->link + (reader.buffer & Mask(bits));
+  }
+  Take(reader, slot->bits);
+  return slot;
+}
+
+// Copies a match forward, byte for byte in effect: a distance shorter than the length repeats
+// the bytes just written. Whole words are safe when the source is a word or more behind the
+// target, or ahead of it (older history that this copy reads before it overwrites).
+static inline void CopyMatch(unsigned char* to, const unsigned char* from, unsigned count) {
+  if (from > to || to - from >= static_cast<long>(kWordBytes)) {
+    for (; count >= kWordBytes; count -= kWordBytes, to += kWordBytes, from += kWordBytes)
+      __builtin_memcpy(to, from, kWordBytes);
+  }
+  while (count--) *to++ = *from++;
+}
+
+// Literal/length and distance codes up to the end of block. A match may start before the
+// stream's own output (it then copies earlier window content) and may cross the window's end,
+// in which case it is copied in pieces with the window moved out in between.
+static int DecodeSymbols(BitReader& reader, const HuffmanEntry* lengths,
+                         const HuffmanEntry* distances, unsigned lengthBits,
+                         unsigned distanceBits) {
+  unsigned char* window = InflateWindow;
+  for (;;) {
+    const HuffmanEntry* slot = Decode(reader, lengths, lengthBits);
+    if (slot == nullptr) return kInflateBad;
+    if (slot->operation == OP_LITERAL) {
+      window[WindowPos++] = static_cast<unsigned char>(slot->value);
+      if (WindowPos == kWindowSize && !WindowFull()) return kInflateBad;
+      continue;
+    }
+    if (slot->operation == OP_END_OF_BLOCK) return kInflateOk;
+    if (!Need(reader, slot->operation)) return kInflateBad;
+    unsigned length = slot->value + Take(reader, slot->operation);
+    if (distances == nullptr) return kInflateBad;
+    slot = Decode(reader, distances, distanceBits);
+    if (slot == nullptr || !Need(reader, slot->operation)) return kInflateBad;
+    unsigned distance = slot->value + Take(reader, slot->operation);
+    unsigned from = (WindowPos - distance) & (kWindowSize - 1);
+    while (length > 0) {
+      unsigned piece = kWindowSize - (from > WindowPos ? from : WindowPos);
+      if (piece > length) piece = length;
+      CopyMatch(window + WindowPos, window + from, piece);
+      length -= piece;
+      WindowPos += piece;
+      from = (from + piece) & (kWindowSize - 1);
+      if (WindowPos == kWindowSize && !WindowFull()) return kInflateBad;
+    }
+  }
+}
+
+static int InflateCodes(const HuffmanEntry* lengths, const HuffmanEntry* distances,
+                        unsigned lengthBits, unsigned distanceBits) {
+  BitReader reader = {BitBuffer, BitCount};
+  int result = DecodeSymbols(reader, lengths, distances, lengthBits, distanceBits);
+  BitBuffer = reader.buffer;
+  BitCount = reader.count;
+  return result;
+}
+
+// Tables for both code sets, built for this block only and released on every outcome. An empty
+// literal/length set cannot even end the block; an empty distance set is fine for a block of
+// literals, and InflateCodes rejects a length code met without one.
+static int DecodeWithLengths(const unsigned char* lengths, unsigned literalCount,
+                             unsigned distanceCount) {
+  HuffmanEntry* literalTable;
+  HuffmanEntry* distanceTable;
+  unsigned literalBits = kLiteralBits, distanceBits = kDistanceBits;
+  int result = BuildHuffmanTable(lengths, literalCount, 257, kLengthBase, kLengthExtra,
+                                 &literalTable, &literalBits);
+  if (result != 0) return result;
+  if (literalTable == nullptr) return kInflateBad;
+  result = BuildHuffmanTable(lengths + literalCount, distanceCount, 0, kDistanceBase,
+                             kDistanceExtra, &distanceTable, &distanceBits);
+  if (result == 0)
+    result = InflateCodes(literalTable, distanceTable, literalBits, distanceBits);
+  FreeHuffmanTable(literalTable);
+  FreeHuffmanTable(distanceTable);
+  return result;
+}
+
+// Stored block: byte-aligned, LEN and its complement NLEN. Bytes that the last code's lookahead
+// already put into the bit buffer come first; the rest is copied straight from the input.
+static int InflateStored() {
+  DropBits(BitCount & 7);
+  unsigned length = GetBits(16);
+  if (GetBits(16) != (~length & 0xFFFF)) return kInflateBad;
+  for (; length > 0 && BitCount > 0; length--) {
+    InflateWindow[WindowPos++] = static_cast<unsigned char>(GetBits(8));
+    if (WindowPos == kWindowSize && !WindowFull()) return kInflateBad;
+  }
+  if (BitCount == 0) BitBuffer = 0;  // bits loaded ahead belong to bytes copied below
+  while (length > 0) {
+    if (Input.available == 0 && FillInput() == 0) return kInflateBad;
+    unsigned piece = kWindowSize - WindowPos;
+    if (piece > length) piece = length;
+    if (piece > Input.available) piece = Input.available;
+    CopyBytes(InflateWindow + WindowPos, Input.current, piece);
+    Input.current += piece;
+    Input.available -= piece;
+    WindowPos += piece;
+    length -= piece;
+    if (WindowPos == kWindowSize && !WindowFull()) return kInflateBad;
+  }
+  return kInflateOk;
+}
+
+// Fixed codes: 288 literal/length codes (286 and 287 never valid) and 32 five-bit distance codes
+// (30 and 31 never valid). Both sets are complete, so the tables build without fillers.
+static int InflateFixed() {
+  unsigned char lengths[288 + 32];
+  for (unsigned i = 0; i < 288 + 32; i++)
+    lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : i < 288 ? 8 : 5;
+  return DecodeWithLengths(lengths, 288, 32);
+}
+
+// Dynamic codes: the code-length code lengths arrive in a permuted order, then the literal/
+// length and distance lengths as one sequence, so a repeat may run from one into the other but
+// not past the last.
+static int ReadCodeLengths(const HuffmanEntry* table, unsigned bits, unsigned char* lengths,
+                           unsigned total) {
+  unsigned count = 0, previous = 0;
+  while (count < total) {
+    NeedBits(bits);
+    const HuffmanEntry* slot = table + (BitBuffer & Mask(bits));
+    DropBits(slot->bits);
+    unsigned symbol = slot->value, repeat = 1;
+    if (symbol < 16) {
+      previous = symbol;
+    } else if (symbol == 16) {
+      repeat = 3 + GetBits(2);
+    } else {
+      repeat = symbol == 17 ? 3 + GetBits(3) : 11 + GetBits(7);
+      previous = 0;
+    }
+    if (count + repeat > total) return kInflateBad;
+    while (repeat--) lengths[count++] = static_cast<unsigned char>(previous);
+  }
+  return InputOverrun() ? kInflateBad : kInflateOk;
+}
+
+static int InflateDynamic() {
+  unsigned literalCount = 257 + GetBits(5);
+  unsigned distanceCount = 1 + GetBits(5);
+  unsigned codeLengthCount = 4 + GetBits(4);
+  if (literalCount > kMaxLengthCodes || distanceCount > kMaxDistanceCodes) return kInflateBad;
+  unsigned char lengths[kMaxLengthCodes + kMaxDistanceCodes] = {};
+  for (unsigned i = 0; i < codeLengthCount; i++) lengths[kCodeLengthOrder[i]] = GetBits(3);
+  HuffmanEntry* table;
+  unsigned bits = kCodeLengthBits;
+  int result = BuildHuffmanTable(lengths, 19, 19, nullptr, nullptr, &table, &bits);
+  if (result != 0) return result;
+  if (table == nullptr) return kInflateBad;
+  result = ReadCodeLengths(table, bits, lengths, literalCount + distanceCount);
+  FreeHuffmanTable(table);
+  if (result != 0) return result;
+  return DecodeWithLengths(lengths, literalCount, distanceCount);
+}
+
+static int InflateBlock(bool* final) {
+  *final = GetBits(1) != 0;
+  unsigned type = GetBits(2);
+  if (InputOverrun()) return kInflateBad;
+  if (type == 0) return InflateStored();
+  if (type == 1) return InflateFixed();
+  if (type == 2) return InflateDynamic();
+  return kInflateBadBlock;
+}
+
+int Inflate() {
+  WindowPos = 0;
+  BitBuffer = 0;
+  BitCount = 0;
+  PastEnd = 0;
+  bool final;
+  do {
+    int result = InflateBlock(&final);
+    if (result != kInflateOk) return result;
+  } while (!final);
+  // The one byte a valid stream may look at past its end must be unused: with it fully in the
+  // buffer the stream ended inside the real input, otherwise it was cut short.
+  if (PastEnd != 0 && BitCount < 8) return kInflateBad;
+  return FlushWindow(WindowPos) ? kInflateOk : kInflateBad;
+}
+
+long InflateToMemory(const unsigned char* packed, unsigned packedSize, unsigned char* to,
+                     unsigned limit) {
+  Input.current = packed;
+  Input.available = packedSize;
+  Context.CurrentHeader.compressedSize = 0;
+  Stage.OutPtr = to;
+  Stage.StageCount = 0;
+  Stage.MemoryMode = true;
+  MemoryRoom = limit;
+  int result = Inflate();
+  Stage.MemoryMode = false;
+  MemoryRoom = 0;
+  Input.current = nullptr;
+  Input.available = 0;
+  return result == kInflateOk ? Stage.OutPtr - to : -1;
+}
