@@ -336,6 +336,15 @@ expect_output() {
   expect_status 0
 }
 
+# The same, leaving out the lines that match a regular expression (such as the controls of a
+# dialog that this test does not examine).
+expect_output_without() {
+  local skipped=$1 want=$2 all=$DRIVER_OUTPUT
+  DRIVER_OUTPUT=$(grep -vE -- "$skipped" <<<"$all")
+  expect_output "$want"
+  DRIVER_OUTPUT=$all
+}
+
 expect_status() {
   [ "$DRIVER_STATUS" -eq "$1" ] ||
     fail "the driver ended with status $DRIVER_STATUS, expected $1: $DRIVER_COMMAND"
