@@ -26,25 +26,44 @@ std::string MethodLabel(uint16_t method) {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-bool HasParentComponent(const std::string& name) {
+// A component of dots and blanks with two dots or more: Windows drops trailing dots and
+// blanks from names, so "...", ". ." or ".. " may come to mean the parent folder.
+bool LeadsUpward(const std::string& component) {
+  size_t dots = 0;
+  for (char c : component) {
+    if (c == '.')
+      ++dots;
+    else if (c != ' ')
+      return false;
+  }
+  return dots >= 2;
+}
+
+std::string UpwardComponent(const std::string& name) {
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = start;
     while (end < name.size() && !IsSeparator(name[end])) ++end;
-    if (name.compare(start, end - start, "..") == 0) return true;
+    const std::string component = name.substr(start, end - start);
+    if (LeadsUpward(component)) return component;
     start = end + 1;
   }
-  return false;
+  return "";
 }
 
+// The self-extractor stops its run at a name it finds unsafe; these are its rules, so that
+// a self-extractor never fails on one on the user's machine.
 std::string NameProblem(const std::string& name) {
   if (name.empty()) return "the name is empty";
   if (name.size() > kMaxNameLength)
     return "the name is " + std::to_string(name.size()) + " bytes long; at most " +
            std::to_string(kMaxNameLength) + " are allowed";
   if (IsSeparator(name[0])) return "the name is an absolute path (it starts with a separator)";
-  if (name.size() >= 2 && name[1] == ':') return "the name starts with a drive letter";
-  if (HasParentComponent(name)) return "the name leads outside the unzip-to folder ('..')";
+  if (name.find(':') != std::string::npos)
+    return "the name holds ':', which Windows takes for a drive or a stream";
+  const std::string upward = UpwardComponent(name);
+  if (!upward.empty())
+    return "the name leads outside the unzip-to folder (the component '" + upward + "')";
   return "";
 }
 
