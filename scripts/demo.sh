@@ -71,8 +71,8 @@ exit
 EOF
 wait_for_pause photo || { finish_driver >>"$LOG"; stop "The dialog did not appear:"; }
 xwd -root -silent -display "$DISPLAY" -out "$E2E_TMP/screen.xwd" >>"$LOG" 2>&1
-# The dialog's place on the screen, from the X window Wine made for it; the whole screen
-# when it cannot be found.
+# The dialog's place on the screen, from the X window Wine made for it (xwininfo comes with
+# x11-utils); without it, the screen trimmed of its black background.
 crop=$(xwininfo -display "$DISPLAY" -name "$TITLE" 2>>"$LOG" | awk '
   /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
   /Width:/ { w = $NF } /Height:/ { h = $NF }
@@ -82,7 +82,12 @@ finish_driver >>"$LOG"
 expect_output_without '^control: ' "dialog: caption=$TITLE
 exit=0" >>"$LOG"
 [ "$E2E_FAILURES" -eq 0 ] || stop "The dialog did not close as it should:"
-convert "$E2E_TMP/screen.xwd" ${crop:+-crop "$crop" +repage} -strip "$SCREENSHOT" >>"$LOG" 2>&1 ||
+if [ -n "$crop" ]; then
+  cut=(-crop "$crop")
+else
+  cut=(-trim)
+fi
+convert "$E2E_TMP/screen.xwd" "${cut[@]}" +repage -strip "$SCREENSHOT" >>"$LOG" 2>&1 ||
   stop "Could not save the screenshot:"
-say "Saved a picture of its dialog: docs/main-dialog.png${crop:+ ($(cut -d+ -f1 <<<"$crop") pixels)}."
+say "Saved a picture of its dialog: docs/main-dialog.png ($(identify -format %wx%h "$SCREENSHOT") pixels)."
 e2e_finish >>"$LOG"
