@@ -441,6 +441,47 @@ TEST_F(Mksfx, KeepsTraditionallyEncryptedEntriesExtractable) {
   }
 }
 
+// The stub reads names as ANSI bytes: UTF-8 names from Linux become Windows-1252, or the
+// build stops naming the file; --raw-names keeps the bytes for other code pages.
+TEST_F(Mksfx, FolderNamesBecomeWindows1252) {
+  const struct {
+    const char* what;
+    std::string file;
+    const char* options;
+    std::string entry;   // the name in the first local header; empty: refused
+    const char* reason;  // part of the refusal, after the file's name
+  } cases[] = {
+      {"e acute", "caf\xC3\xA9.txt", "", "caf\xE9.txt", nullptr},
+      {"euro sign and en dash (0x80 to 0x9F)", "\xE2\x82\xAC\xE2\x80\x93.txt", "",
+       "\x80\x96.txt", nullptr},
+      {"no Windows-1252 form", "\xE6\x97\xA5.txt", "", "", "cannot hold (--raw-names"},
+      {"a character 1252 leaves undefined", "\xC2\x81.txt", "", "", "cannot hold"},
+      {"not UTF-8", "caf\xE9.txt", "", "", "is not UTF-8"},
+      {"not UTF-8, kept", "caf\xE9.txt", "--raw-names", "caf\xE9.txt", nullptr},
+      {"UTF-8, kept", "caf\xC3\xA9.txt", "--raw-names", "caf\xC3\xA9.txt", nullptr},
+      {"a colon", "x:y.txt", "", "", "'x:y.txt': the name holds ':'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = dir_ / "names", output = dir_ / "names.exe";
+    RunShell("rm -rf '" + folder + "' '" + output + "'", dir_);
+    WriteFileBytes(folder + "/" + c.file, "named\n");
+    const Outcome built = Build(folder, output, c.options);
+    if (c.entry.empty()) {
+      EXPECT_EQ(built.exitCode, 1);
+      EXPECT_NE(built.err.find("'" + c.file + "'"), std::string::npos) << built.err;
+      EXPECT_NE(built.err.find(c.reason), std::string::npos) << built.err;
+      EXPECT_FALSE(PathPresent(output));
+      continue;
+    }
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    const std::string image = ReadFileBytes(output);
+    const size_t local = RecordOf(image).zipStart;
+    EXPECT_EQ(image.substr(local + 30, Le16(image, local + 26)), c.entry);
+    EXPECT_EQ(ExtractLikeStub(output), (std::map<std::string, std::string>{{c.entry, "named\n"}}));
+  }
+}
+
 struct RefusalCase {
   const char* what;
   CraftedEntry entry;

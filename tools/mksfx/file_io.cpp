@@ -95,8 +95,8 @@ DosStamp FileDosStamp(const fs::path& path) {
   return stamp;
 }
 
-std::string EntryNameOf(const fs::path& relative) {
 #ifdef _WIN32
+std::string EntryNameOf(const fs::path& relative, bool) {
   const std::wstring wide = relative.generic_wstring();
   if (wide.empty()) return std::string();
   BOOL lossy = FALSE;
@@ -109,10 +109,52 @@ std::string EntryNameOf(const fs::path& relative) {
     throw Failure("the name " + Quoted(relative) +
                   " has characters that the Windows ANSI code page cannot hold");
   return name;
-#else
-  return relative.generic_string();
-#endif
 }
+
+// Through UTF-16, wiping the copy: the text may be a password.
+AnsiConversion AnsiFromUtf8(unsigned char* text, size_t& size) {
+  if (size == 0) return AnsiConversion::kDone;
+  const char* utf8 = reinterpret_cast<const char*>(text);
+  const int wideSize = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, int(size),
+                                           nullptr, 0);
+  if (wideSize == 0) return AnsiConversion::kNotUtf8;
+  std::vector<wchar_t> wide(static_cast<size_t>(wideSize));
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, int(size), wide.data(), wideSize);
+  BOOL lossy = FALSE;
+  // Never longer than the UTF-8: one or two ANSI bytes for a character of one to four.
+  const int ansiSize = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideSize,
+                                           reinterpret_cast<char*>(text), int(size), nullptr,
+                                           &lossy);
+  SecureZeroMemory(wide.data(), wide.size() * sizeof(wchar_t));
+  if (ansiSize == 0 || lossy) return AnsiConversion::kUnmappable;
+  size = size_t(ansiSize);
+  return AnsiConversion::kDone;
+}
+#else
+std::string EntryNameOf(const fs::path& relative, bool keepBytes) {
+  std::string name = relative.generic_string();
+  if (keepBytes) return name;
+  size_t size = name.size();
+  switch (AnsiFromUtf8(reinterpret_cast<unsigned char*>(&name[0]), size)) {
+    case AnsiConversion::kDone:
+      name.resize(size);
+      return name;
+    case AnsiConversion::kNotUtf8:
+      throw Failure("the name " + Quoted(relative) +
+                    " is not UTF-8, so it cannot be converted for Windows (--raw-names keeps "
+                    "names as they are)");
+    case AnsiConversion::kUnmappable:
+      break;
+  }
+  throw Failure("the name " + Quoted(relative) +
+                " has a character that Windows-1252, the code page Western Windows systems "
+                "read names in, cannot hold (--raw-names keeps names as they are)");
+}
+
+AnsiConversion AnsiFromUtf8(unsigned char* text, size_t& size) {
+  return Windows1252FromUtf8(text, size);
+}
+#endif
 
 fs::path ProgramFolder(const char* argv0) {
 #ifdef _WIN32

@@ -1,11 +1,12 @@
-// Whole-file input and output, and the few facts about files that differ between Linux and
-// Windows. The system-specific code of mksfx lives in file_io.cpp only.
+// Whole-file input and output, and the few facts about files and text that differ between
+// Linux and Windows. The system-specific code of mksfx lives in file_io.cpp and terminal.cpp.
 #pragma once
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
 #include "tools/mksfx/binary.h"
+#include "tools/mksfx/windows1252.h"
 
 namespace mksfx {
 
@@ -23,10 +24,14 @@ struct DosStamp {
 // clamped to the years 1980 to 2107).
 DosStamp FileDosStamp(const std::filesystem::path& path);
 
-// A relative path's bytes as an entry name: '/' separators, and on Windows the ANSI code
-// page, which is what the stub reads names as. Throws Failure when a character has no
-// ANSI form.
-std::string EntryNameOf(const std::filesystem::path& relative);
+// A relative path as an entry name: '/' separators, in the ANSI code page the stub reads
+// names in. On Linux the UTF-8 name is converted to Windows-1252 unless `keepBytes` is set;
+// on Windows the system's ANSI code page is used and `keepBytes` has no effect. Throws
+// Failure, naming the file, when a name cannot be converted.
+std::string EntryNameOf(const std::filesystem::path& relative, bool keepBytes);
+
+// Converts UTF-8 text in place to that same ANSI code page; sets `size` to the new length.
+AnsiConversion AnsiFromUtf8(unsigned char* text, size_t& size);
 
 // The folder that holds the running mksfx; `argv0` is the fallback where the system
 // cannot say.

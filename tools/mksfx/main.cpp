@@ -37,7 +37,7 @@ int Check(const std::string& path) {
 ZipArchive ReadInput(const Options& options) {
   const fs::path input(options.input);
   std::error_code error;
-  if (fs::is_directory(input, error)) return ZipFolder(input, options.effort);
+  if (fs::is_directory(input, error)) return ZipFolder(input, options.effort, options.rawNames);
   if (!fs::exists(input, error)) throw Failure("the input '" + options.input + "' does not exist");
   return ReadZip(ReadWholeFile(input));
 }

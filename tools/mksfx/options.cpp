@@ -21,6 +21,9 @@ const char kUsageText[] =
     "  --stub FILE               the stub to build on (default: sfxstub.exe next to mksfx)\n"
     "  --fast                    for a folder: compress quickly rather than as tightly as "
     "possible\n"
+    "  --raw-names               for a folder on Linux: keep the bytes of file names instead of\n"
+    "                            converting them from UTF-8 to Windows-1252 (for self-extractors\n"
+    "                            that run under another ANSI code page; names must be in it)\n"
     "\n"
     "Texts:\n"
     "  --default-folder PATH     the unzip-to folder the dialog proposes (at most 260 characters)\n"
@@ -127,6 +130,8 @@ bool ParseFlagOption(Options& options, const std::string& name) {
     options.passwordPrompt = PasswordPrompt::Never;
   } else if (name == "--fast") {
     options.effort = Effort::Fast;
+  } else if (name == "--raw-names") {
+    options.rawNames = true;
   } else if (name == "-h" || name == "--help") {
     options.help = true;
   } else {

@@ -20,6 +20,7 @@ struct Options {
   uint32_t flags = 0;  // SFX_* chosen on the command line
   PasswordPrompt passwordPrompt = PasswordPrompt::IfEncrypted;
   Effort effort = Effort::Best;
+  bool rawNames = false;  // folder input on Linux: keep names' bytes, do not convert UTF-8
 };
 
 // Throws Failure with a message that names the offending argument.
