@@ -1,7 +1,6 @@
 // Small text operations over 8-bit NUL-terminated strings. The stub has no C runtime, so the
 // core uses these in both builds; every writing operation is bounded by the destination size.
 #pragma once
-#include <stdarg.h>
 
 unsigned TextLength(const char* text);
 // Copies at most size - 1 characters and always terminates; returns the length copied.
@@ -12,7 +11,6 @@ bool TextEqual(const char* a, const char* b);
 bool TextEqualNoCase(const char* a, const char* b);
 bool IsSeparator(char c);   // '/' or '\'
 
-// A wsprintf-style formatter that never writes past `size` (the result is cut). It knows
-// %s, %d, %u, %lu, %ld, %x, %lx with an optional zero flag and width (%08lx), and %%.
+// wsprintf-style formatting (%s, %d, %u, %x, %08lx, %%) that never writes past `size`: a
+// longer result is cut. Returns the length written. The platform layer provides it.
 unsigned FormatText(char* to, unsigned size, const char* format, ...);
-unsigned FormatTextV(char* to, unsigned size, const char* format, va_list args);

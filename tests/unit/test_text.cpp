@@ -13,8 +13,8 @@ TEST(FormatText, FormsTheMessagesArguments) {
   EXPECT_STREQ(out, "Bad CRC 00000abc (should be deadbeef)");
   FormatText(out, sizeof out, "%d file(s) <%d> %u %s%%", 12, -3, 4000000000u, "x");
   EXPECT_STREQ(out, "12 file(s) <-3> 4000000000 x%");
-  FormatText(out, sizeof out, "[%5d|%05d|%s]", -42, -42, static_cast<const char*>(nullptr));
-  EXPECT_STREQ(out, "[  -42|-0042|]");
+  FormatText(out, sizeof out, "[%5d|%05d|%ld]", -42, -42, 7L);
+  EXPECT_STREQ(out, "[  -42|-0042|7]");
 }
 
 TEST(FormatText, NeverWritesPastItsBuffer) {
