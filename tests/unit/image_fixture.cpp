@@ -14,6 +14,7 @@
 #include "app/sfx.h"
 #include "app/text.h"
 #include "extract/extract.h"
+#include "platform/host/host_script.h"
 #include "tests/unit/core_fixture.h"
 
 const char kLocalSignature[] = "PK\3\4";
@@ -88,18 +89,46 @@ void SetLe32(std::string* bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes->at(at + i) = char(value >> (8 * i));
 }
 
-std::string RawDeflate(const std::string& data) {
-  z_stream stream = {};
-  if (deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflateInit2");
-  std::string packed(deflateBound(&stream, data.size()), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  stream.avail_in = uInt(data.size());
-  stream.next_out = reinterpret_cast<Bytef*>(&packed[0]);
-  stream.avail_out = uInt(packed.size());
-  if (deflate(&stream, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("deflate");
-  packed.resize(stream.total_out);
-  deflateEnd(&stream);
-  return packed;
+// Traditional encryption as the application note gives it, over zlib's CRC table, so that the
+// archives tests build share no code with the decryption under test.
+class ZipCipher {
+ public:
+  explicit ZipCipher(const std::string& password) {
+    for (char c : password) Update(uint8_t(c));
+  }
+  uint8_t Encrypt(uint8_t plain) {
+    uint8_t cipher = plain ^ Mask();
+    Update(plain);
+    return cipher;
+  }
+  uint8_t Decrypt(uint8_t cipher) {
+    uint8_t plain = cipher ^ Mask();
+    Update(plain);
+    return plain;
+  }
+
+ private:
+  uint8_t Mask() const {
+    uint32_t t = (keys_[2] | 2) & 0xFFFF;
+    return uint8_t((t * (t ^ 1)) >> 8);
+  }
+  void Update(uint8_t plain) {
+    const z_crc_t* table = get_crc_table();
+    keys_[0] = uint32_t(table[(keys_[0] ^ plain) & 0xFF]) ^ (keys_[0] >> 8);
+    keys_[1] = (keys_[1] + (keys_[0] & 0xFF)) * 134775813u + 1;
+    keys_[2] = uint32_t(table[(keys_[2] ^ (keys_[1] >> 24)) & 0xFF]) ^ (keys_[2] >> 8);
+  }
+  uint32_t keys_[3] = {0x12345678, 0x23456789, 0x34567890};
+};
+
+// The 12-byte header (eleven bytes of filler, then the check byte) and the data, encrypted.
+std::string Encrypt(const std::string& stored, const ZipEntry& entry, uint32_t crc) {
+  std::string header = PseudoRandomBytes(11, crc ^ uint32_t(entry.name.size()));
+  header.push_back(char(entry.flags & 8 ? entry.modTime >> 8 : crc >> 24));
+  std::string plain = header + stored;
+  ZipCipher cipher(entry.password);
+  for (char& byte : plain) byte = char(cipher.Encrypt(uint8_t(byte)));
+  return plain;
 }
 
 void Run(const std::string& command) {
@@ -157,16 +186,35 @@ uint32_t Crc32Of(const std::string& bytes) {
   return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
 }
 
+std::string RawDeflate(const std::string& data) {
+  z_stream stream = {};
+  if (deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflateInit2");
+  std::string packed(deflateBound(&stream, data.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = uInt(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(&packed[0]);
+  stream.avail_out = uInt(packed.size());
+  if (deflate(&stream, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("deflate");
+  packed.resize(stream.total_out);
+  deflateEnd(&stream);
+  return packed;
+}
+
 std::string BuildZip(const std::vector<ZipEntry>& entries) {
   std::string zip, central;
   for (const ZipEntry& entry : entries) {
     std::string stored = entry.method == 8 ? RawDeflate(entry.data) : entry.data;
     uint32_t crc = Crc32Of(entry.data) ^ (entry.badCrc ? 1 : 0);
+    uint16_t flags = entry.flags;
+    if (entry.password != nullptr) {
+      stored = Encrypt(stored, entry, crc);
+      flags |= 1;
+    }
     uint32_t size = entry.uncompressedSize < 0 ? uint32_t(entry.data.size()) : uint32_t(entry.uncompressedSize);
     uint32_t offset = uint32_t(zip.size());
     std::string fields;   // from "version needed" to the extra length, shared by both headers
     PutLe16(&fields, 20);
-    PutLe16(&fields, entry.flags);
+    PutLe16(&fields, flags);
     PutLe16(&fields, entry.method);
     PutLe16(&fields, entry.modTime);
     PutLe16(&fields, entry.modDate);
@@ -200,6 +248,15 @@ std::string BuildZip(const std::vector<ZipEntry>& entries) {
   PutLe32(&end, uint32_t(zip.size()));
   PutLe16(&end, 0);
   return zip + central + end;
+}
+
+bool PasswordPassesCheck(const std::string& bytes, size_t localAt, const std::string& password) {
+  size_t header = localAt + 30 + GetLe16(bytes, localAt + 26) + GetLe16(bytes, localAt + 28);
+  ZipCipher cipher(password);
+  uint8_t check = 0;
+  for (size_t i = 0; i < 12; ++i) check = cipher.Decrypt(uint8_t(bytes.at(header + i)));
+  bool descriptor = GetLe16(bytes, localAt + 6) & 8;
+  return check == (descriptor ? GetLe16(bytes, localAt + 10) >> 8 : GetLe32(bytes, localAt + 14) >> 24);
 }
 
 const char* ProducerName(Producer producer) {
@@ -294,6 +351,17 @@ int RunExtract(const std::string& folder, bool overwrite) {
   Context.BytesDone = 0;
   Context.LastMark = 0;
   return ExtractAll();
+}
+
+std::vector<std::string> BoxTexts() {
+  std::vector<std::string> texts;
+  for (const HostBox& box : HostBoxes()) texts.push_back(box.text);
+  return texts;
+}
+
+std::string ReadFailureText(int code) {
+  return std::string("Error reading ") + SelfPath +
+         ".  Possible cause: bad disk or file transfer error. <" + std::to_string(code) + ">";
 }
 
 int CatchUnwind(void (*action)()) {

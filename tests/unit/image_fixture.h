@@ -30,7 +30,8 @@ std::string PseudoRandomBytes(size_t count, uint32_t seed);
 uint32_t Crc32Of(const std::string& bytes);
 
 // An entry of an archive written by BuildZip. Deflate entries are packed here; any other
-// method stores `data` as it is, so that a test can give a method the stub refuses.
+// method stores `data` as it is, so that a test can give a method the stub refuses. With a
+// password the entry is encrypted, behind a 12-byte header whose check byte follows bit 3.
 struct ZipEntry {
   std::string name;
   std::string data;
@@ -40,8 +41,14 @@ struct ZipEntry {
   uint16_t modDate = 0x5A8C;    // 12 April 2025
   bool badCrc = false;          // store the CRC of the data with its lowest bit flipped
   int32_t uncompressedSize = -1;  // as stored; -1: the data's length
+  const char* password = nullptr;
 };
 std::string BuildZip(const std::vector<ZipEntry>& entries);
+std::string RawDeflate(const std::string& data);
+
+// Whether `password` passes the check byte of the encrypted entry whose local header starts
+// at `localAt` in `bytes`: reckoned here, independently of the decryption under test.
+bool PasswordPassesCheck(const std::string& bytes, size_t localAt, const std::string& password);
 
 // The archive producers the extractor must read.
 enum class Producer { kZipStore, kZipFast, kZipBest, kPythonZipfile, kBsdtar };
@@ -66,6 +73,11 @@ Image ImageFromFile(const std::string& path);
 void LoadImage(const Image& image, const std::string& path);
 // One run, as the Unzip command starts it: counters zeroed, folder and overwrite rule set.
 int RunExtract(const std::string& folder, bool overwrite = false);
+
+// The texts of the message boxes shown since the script was reset.
+std::vector<std::string> BoxTexts();
+// Message 36 for the running self-extractor, with the read-failure code.
+std::string ReadFailureText(int code);
 
 // Runs `action` under an abort point of its own: 0 when it returned, else the unwind code.
 int CatchUnwind(void (*action)());

@@ -25,11 +25,6 @@ std::string Hex8(uint32_t value) {
   return text;
 }
 
-std::string ReadError(int code) {
-  return std::string("Error reading ") + SelfPath +
-         ".  Possible cause: bad disk or file transfer error. <" + std::to_string(code) + ">";
-}
-
 class ExtractRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,12 +48,6 @@ class ExtractRun : public ::testing::Test {
   int Extract(const std::vector<ZipEntry>& entries, bool overwrite = false) {
     Load(entries);
     return RunExtract(Out(), overwrite);
-  }
-
-  std::vector<std::string> BoxTexts() const {
-    std::vector<std::string> texts;
-    for (const HostBox& box : HostBoxes()) texts.push_back(box.text);
-    return texts;
   }
 
   TempFolder temp;
@@ -91,38 +80,6 @@ TEST_F(ExtractRun, ArchivesFromEveryProducerGiveTheSourceTree) {
     EXPECT_FALSE(Context.ExtractionRunning);
     EXPECT_EQ(Context.OutputFile, 0);
   }
-}
-
-TEST_F(ExtractRun, EncryptedEntriesNeedTheRightPassword) {
-  MakeSourceTree(temp / "src");
-  std::string zipPath = temp / "secret.zip";
-  ASSERT_EQ(system(("cd '" + temp / "src" + "' && zip -q -r -P secret '" + zipPath + "' .").c_str()), 0);
-  Image image = MakeImage(ReadFileBytes(zipPath));
-  struct Case {
-    const char* password;
-    int result;
-    const char* box;
-  } cases[] = {
-      {"secret", 0, nullptr},
-      {"wrong", 2, "Incorrect password specified"},
-      {nullptr, 2, "No password specified"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.password != nullptr ? c.password : "no password");
-    HostResetScript();
-    TempFolder work;
-    std::string password = c.password != nullptr ? c.password : "";
-    StoredPassword = c.password != nullptr ? &password[0] : nullptr;
-    LoadImage(image, work / "setup.exe");
-    EXPECT_EQ(RunExtract(work / "out"), c.result);
-    if (c.box == nullptr) {
-      EXPECT_EQ(ReadTree(work / "out"), ReadTree(temp / "src"));
-      EXPECT_TRUE(HostBoxes().empty());
-    } else {
-      EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
-    }
-  }
-  StoredPassword = nullptr;
 }
 
 // The builder itself, when both it and the stub are built: its image must extract the same.
@@ -194,7 +151,7 @@ TEST_F(ExtractRun, TruncationGivesTheCodeOfTheRecordBeingRead) {
     cut.bytes.resize(c.cutAt);
     LoadImage(cut, ImagePath());
     EXPECT_EQ(RunExtract(Out(), true), 2);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{ReadError(c.code)});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{ReadFailureText(c.code)});
   }
 }
 
