@@ -2,8 +2,9 @@
 #include "app/sfx.h"
 
 // The builder finds this record by its magic and patches it; the stub's own build stores the
-// entry point at offset 54. Offset 44 holds 8 as the builder expects.
-SfxConfig Config = {
+// entry point at offset 54. Offset 44 holds 8 as the builder expects. The stub never writes it,
+// so it lives with the read-only data: a section of its own would cost the file 512 bytes.
+SfxConfig Config __attribute__((section(".rdata"))) = {
     {'K', 'V', 'Q', 0x01, 's', 'f', 'x', 0x02}, 0, 0, 0, 0, 0, 0, {}, 0, 8, {}, 0, 0};
 
 char SelfPath[kFolderChars + 1];
