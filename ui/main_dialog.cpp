@@ -39,7 +39,7 @@ static void SetIntroAndTitle(HWND dialog) {
   FormatText(text, sizeof text, "%s - %s", kSfxCaption, name);
   const char* title = text;
   if (Config.flags & SFX_TITLE_FROM_CAPTION) title = *SfxCaption != 0 ? SfxCaption : MessageText(MSG_SETUP);
-  SetWindowTextA(dialog, title);
+  SendMessageA(dialog, WM_SETTEXT, 0, LPARAM(title));
 }
 
 // An empty folder gets the default; "." stands for the folder that holds the self-extractor,

@@ -48,11 +48,9 @@ HFONT SelectMeterFont(HDC dc, HFONT font, bool create) {
     return nullptr;
   }
   HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
-  LOGFONTA logical = {};
-  logical.lfHeight = GetDeviceCaps(display, LOGPIXELSY) * -6 / 72;
-  logical.lfCharSet = SHIFTJIS_CHARSET;
-  TextCopy(logical.lfFaceName, "MS Sans Serif", LF_FACESIZE);
-  HFONT meterFont = CreateFontIndirectA(&logical);
+  // 6 points as a character height; everything else left to the font mapper.
+  HFONT meterFont = CreateFontA(GetDeviceCaps(display, LOGPIXELSY) * -6 / 72, 0, 0, 0, 0, FALSE,
+                                FALSE, FALSE, SHIFTJIS_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
   DeleteDC(display);
   return meterFont != nullptr ? HFONT(SelectObject(dc, meterFont)) : nullptr;
 }
