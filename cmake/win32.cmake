@@ -23,6 +23,10 @@ target_link_options(sfxstub PRIVATE
   -Wl,--subsystem,windows -Wl,--enable-stdcall-fixup -Wl,--disable-reloc-section
   -Wl,--no-insert-timestamp)
 target_link_libraries(sfxstub PRIVATE kernel32 user32 gdi32 advapi32 -lgcc)
+add_custom_command(TARGET sfxstub PRE_LINK
+  COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${CMAKE_OBJCOPY} "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:sfxstub>,|>"
+          -P "${CMAKE_SOURCE_DIR}/cmake/merge_rdata.cmake"
+  VERBATIM)
 # Store the linked entry point in SfxConfig, where the start-up check expects it.
 add_custom_command(TARGET sfxstub POST_BUILD
   COMMAND "${HOST_TOOLS_DIR}/stamp_entry" "$<TARGET_FILE:sfxstub>"
