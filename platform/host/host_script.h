@@ -49,7 +49,18 @@ void HostLimitWrites(long bytes);
 
 void HostSetVersion(unsigned major, bool win9xFamily);
 
-// Back to the start: empty queue and records, no drives, no limits, MeterShown clear.
+// Memory: the blocks SysAlloc has handed out and SysFree has taken back since the process
+// began; a test compares the counts before and after what it runs.
+struct HostMemory {
+  long allocations;
+  long frees;
+};
+HostMemory HostMemoryCounts();
+// The `allocation`-th SysAlloc from now fails (once), as when memory runs out; 0: none fails.
+void HostFailAllocation(long allocation);
+
+// Back to the start: empty queue and records, no drives, no limits, no failing allocation,
+// MeterShown clear. The memory counts run on.
 void HostResetScript();
 
 // The host path for a system path; false for a drive that is not mapped.

@@ -87,5 +87,6 @@ void HostResetScript() {
   MeterShown = false;
   HostForgetDrives();
   HostLimitWrites(-1);
+  HostFailAllocation(0);
   HostSetVersion(4, false);
 }

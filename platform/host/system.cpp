@@ -1,16 +1,36 @@
-// Memory and system facts on the host.
+// Memory and system facts on the host. Blocks are counted, so that tests can tell what a run
+// allocates and whether it gives everything back.
 #include <stdlib.h>
 #include "platform/host/host_script.h"
 #include "platform/platform.h"
 
 namespace {
 SysVersion version = {4, false};
+HostMemory memory;
+long failAllocation;   // the allocation count at which SysAlloc fails; 0: none fails
 }
 
 void HostSetVersion(unsigned major, bool win9xFamily) { version = SysVersion{major, win9xFamily}; }
 
-void* SysAlloc(unsigned size) { return calloc(1, size == 0 ? 1 : size); }
-void SysFree(void* block) { free(block); }
+void* SysAlloc(unsigned size) {
+  if (failAllocation != 0 && memory.allocations + 1 == failAllocation) {
+    failAllocation = 0;
+    return nullptr;
+  }
+  void* block = calloc(1, size == 0 ? 1 : size);
+  if (block != nullptr) ++memory.allocations;
+  return block;
+}
+
+void SysFree(void* block) {
+  if (block != nullptr) ++memory.frees;
+  free(block);
+}
+
+HostMemory HostMemoryCounts() { return memory; }
+void HostFailAllocation(long allocation) {
+  failAllocation = allocation == 0 ? 0 : memory.allocations + allocation;
+}
 
 unsigned SysAnsiCodePage() { return 1252; }
 SysVersion SysGetVersion() { return version; }
