@@ -189,4 +189,37 @@ TEST_F(Spanned, ARunGoesOnOnTheNextDisk) {
   }
 }
 
+// Decryption runs on across a disk change. The 12-byte encryption header is read in one piece
+// from the disk at hand: split across two disks it is read failure 14, and no disk is asked for.
+TEST_F(Spanned, AnEncryptedEntryAcrossDisks) {
+  ZipEntry secret{"secret.txt", PseudoRandomBytes(5000, 9)};
+  secret.password = "pw";
+  const std::string zip = BuildZip({secret, {"c.txt", "end"}});
+  const size_t header = 30 + secret.name.size();
+  struct Case {
+    const char* where;
+    size_t split;
+    int result;
+    std::map<std::string, std::string> tree;
+  } cases[] = {
+      {"inside the data", header + 12 + 2500, 0, {{"secret.txt", secret.data}, {"c.txt", "end"}}},
+      {"inside the header", header + 5, 2, {}},
+  };
+  char password[] = "pw";
+  StoredPassword = password;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    HostResetScript();
+    TempFolder work;
+    InsertDisk(1, {{"SETUP.ZIP", zip.substr(0, c.split)}});
+    HostQueueAnswer(IDOK, [this, &c, &zip] { InsertDisk(2, {{"SETUP.ZIP", zip.substr(c.split)}}); });
+    Context.Spanned = true;
+    Context.SpannedExe = false;
+    EXPECT_EQ(RunExtract(work / "out"), c.result);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.result == 0 ? kInsertDisk2 : ReadFailureText(14)});
+    EXPECT_EQ(ReadTree(work / "out"), c.tree);
+  }
+  StoredPassword = nullptr;
+}
+
 }  // namespace
