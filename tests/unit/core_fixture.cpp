@@ -4,15 +4,19 @@
 #include "decode/decode.h"
 #include "extract/extract.h"
 
+template <typename T>
+static void AllocateOnce(T** block, unsigned size) {
+  if (*block == nullptr) *block = static_cast<T*>(SysAlloc(size));
+}
+
 void PrepareCore() {
-  if (MessageTable != nullptr) return;
   AssembleSignatures();
   BuildCrcTable();
-  InflateWindow = static_cast<unsigned char*>(SysAlloc(kInflateWindowSize));
-  Input.buffer = static_cast<unsigned char*>(SysAlloc(kInputBufferSize));
-  Stage.StageBuffer = static_cast<unsigned char*>(SysAlloc(kStageBufferSize));
-  SfxCaption = static_cast<char*>(SysAlloc(kCaptionSize));
-  InfoText = static_cast<char*>(SysAlloc(kInfoTextSize));
-  MessageBuffer = static_cast<char*>(SysAlloc(kMessageBufferSize));
-  UnpackResources();
+  AllocateOnce(&InflateWindow, kInflateWindowSize);
+  AllocateOnce(&Input.buffer, kInputBufferSize);
+  AllocateOnce(&Stage.StageBuffer, kStageBufferSize);
+  AllocateOnce(&SfxCaption, kCaptionSize);
+  AllocateOnce(&InfoText, kInfoTextSize);
+  AllocateOnce(&MessageBuffer, kMessageBufferSize);
+  if (MessageTable == nullptr) UnpackResources();
 }
