@@ -1,6 +1,7 @@
 // Extraction runs over traditionally encrypted archives: what Info-ZIP and 7-Zip write, the
 // password's check at each entry, and where a refused or cut-off entry leaves the run.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <map>
