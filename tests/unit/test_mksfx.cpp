@@ -291,7 +291,7 @@ TEST_F(Mksfx, FromAFolderWritesTheImageLayout) {
   EXPECT_EQ(pe.sectionCount, before.sectionCount + 1);
   EXPECT_EQ(pe.lastName, "_tarnix_");
   EXPECT_EQ(pe.lastFlags, 0xE2000040u);
-  EXPECT_EQ(pe.lastRawPointer, record.headerStart);
+  EXPECT_EQ(pe.lastRawPointer, uint32_t(record.headerStart));
   EXPECT_EQ(pe.lastRawPointer % pe.fileAlignment, 0u);
   EXPECT_EQ(image.size() % pe.fileAlignment, 0u);
   EXPECT_EQ(pe.lastVirtualSize, record.endRecordStart + 22 - record.headerStart);
@@ -321,14 +321,14 @@ TEST_F(Mksfx, FromAFolderWritesTheImageLayout) {
   EXPECT_EQ(image.substr(record.headerStart, record.zipStart - record.headerStart), texts);
   EXPECT_EQ(image.substr(record.zipStart, 4), "PK\3\4");
   EXPECT_EQ(image.substr(record.endRecordStart, 4), "PK\5\6");
-  EXPECT_EQ(record.totalSize, 712u + 7 + 3000);
-  EXPECT_EQ(record.flags, uint32_t(SFX_HAS_CAPTION | SFX_OVERWRITE));
-  EXPECT_EQ(record.complete, -1);
-  EXPECT_EQ(record.unused44, 8u);
-  EXPECT_EQ(record.entryPoint, Le32(image, pe.peOffset + 40));
+  EXPECT_EQ(uint32_t(record.totalSize), 712u + 7 + 3000);
+  EXPECT_EQ(uint32_t(record.flags), uint32_t(SFX_HAS_CAPTION | SFX_OVERWRITE));
+  EXPECT_EQ(int(record.complete), -1);
+  EXPECT_EQ(uint32_t(record.unused44), 8u);
+  EXPECT_EQ(uint32_t(record.entryPoint), Le32(image, pe.peOffset + 40));
   std::string zeroed = image.substr(0, record.zipStart);
   PutLe32(zeroed, recordAt + 8, 0);
-  EXPECT_EQ(record.stubCrc, Crc32Of(zeroed));
+  EXPECT_EQ(uint32_t(record.stubCrc), Crc32Of(zeroed));
 
   // The stub starts, and extracts the tree as it was; common tools read the archive too.
   EXPECT_TRUE(StartsLikeStub(image));
@@ -666,7 +666,7 @@ TEST_F(Mksfx, OptionsSetTheirFlags) {
     const Outcome built = Build(source_, output, std::string("--fast ") + c.options);
     ASSERT_EQ(built.exitCode, 0) << built.err;
     const std::string image = ReadFileBytes(output);
-    EXPECT_EQ(RecordOf(image).flags, c.flags);
+    EXPECT_EQ(uint32_t(RecordOf(image).flags), c.flags);
     EXPECT_TRUE(StartsLikeStub(image));
   }
   EXPECT_EQ(RunShell("'" + kMksfx + "' --help", dir_).exitCode, 0);
