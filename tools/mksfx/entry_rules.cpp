@@ -6,7 +6,6 @@ namespace mksfx {
 namespace {
 
 const uint16_t kAesMethod = 99;
-const size_t kEncryptionHeaderSize = 12;
 
 struct MethodName {
   uint16_t method;
