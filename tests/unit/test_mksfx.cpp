@@ -253,21 +253,29 @@ class Mksfx : public ::testing::Test {
     return started;
   }
 
-  // Extracts the image with the core's extraction run, as the stub's Unzip does.
-  std::map<std::string, std::string> ExtractLikeStub(const std::string& imagePath,
-                                                     const char* password = nullptr) {
+  // Runs the core's extraction over the image, as the stub's Unzip does, into `extracted`:
+  // ExtractAll's result, and the texts of the boxes it showed.
+  std::pair<int, std::vector<std::string>> RunLikeStub(const std::string& imagePath,
+                                                       const char* password) {
     const std::string target = dir_ / "extracted";
     RunShell("rm -rf '" + target + "' && mkdir '" + target + "'", dir_);
     std::string passwordText = password != nullptr ? password : "";
     HostResetScript();
     LoadImage(ImageFromFile(imagePath), dir_ / "loaded.exe");
     StoredPassword = password != nullptr ? &passwordText[0] : nullptr;
-    EXPECT_EQ(RunExtract(target), 0);
-    for (const HostBox& box : HostBoxes()) ADD_FAILURE() << "box: " << box.text;
+    const int result = RunExtract(target);
     StoredPassword = nullptr;
     if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
     Context.ArchiveFile = 0;
-    return ReadTree(target);
+    return {result, BoxTexts()};
+  }
+
+  std::map<std::string, std::string> ExtractLikeStub(const std::string& imagePath,
+                                                     const char* password = nullptr) {
+    const auto [result, boxes] = RunLikeStub(imagePath, password);
+    EXPECT_EQ(result, 0);
+    for (const std::string& box : boxes) ADD_FAILURE() << "box: " << box;
+    return ReadTree(dir_ / "extracted");
   }
 
   TempFolder dir_;
@@ -482,6 +490,201 @@ TEST_F(Mksfx, FolderNamesBecomeWindows1252) {
   }
 }
 
+// Walks the local headers of an image as the stub does: each entry's header fields and data.
+struct LocalEntry {
+  std::string name;
+  uint16_t versionNeeded, flags, method;
+  uint32_t crc;
+  std::string data;
+  size_t at;
+};
+std::vector<LocalEntry> LocalEntries(const std::string& image) {
+  std::vector<LocalEntry> entries;
+  for (size_t at = RecordOf(image).zipStart; image.compare(at, 4, "PK\3\4") == 0;) {
+    LocalEntry e{image.substr(at + 30, Le16(image, at + 26)), Le16(image, at + 4),
+                 Le16(image, at + 6), Le16(image, at + 8), Le32(image, at + 14), "", at};
+    const size_t data = at + 30 + e.name.size() + Le16(image, at + 28);
+    e.data = image.substr(data, Le32(image, at + 18));
+    at = data + e.data.size();
+    entries.push_back(e);
+  }
+  return entries;
+}
+
+// Every file is encrypted behind a 12-byte header whose check byte is its CRC's high byte (no
+// bit 3); the self-extractor asks for the password; the same inputs give the same bytes, and
+// neither the password nor the files' contents stand in the file in clear.
+TEST_F(Mksfx, EncryptsAFolderWithAPasswordFromAFile) {
+  WriteFileBytes(source_ + "/copy1.txt", "the same words in two files\n");
+  WriteFileBytes(source_ + "/copy2.txt", "the same words in two files\n");
+  // The first line counts, without its CRLF; UTF-8 becomes the Windows-1252 bytes that the
+  // self-extractor's dialog gives for the same typing.
+  WriteFileBytes(dir_ / "password.txt", "Geheimw\xC3\xB6rter\r\nsecond line\n");
+  const std::string password = "Geheimw\xF6rter";
+  const std::string one = dir_ / "one.exe", two = dir_ / "two.exe";
+  const Outcome built =
+      Build(source_, one, "--fast --password-file '" + (dir_ / "password.txt") + "'");
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  ASSERT_EQ(Build(source_, two, "--fast --password-file='" + (dir_ / "password.txt") + "'").exitCode,
+            0);
+  const std::string image = ReadFileBytes(one);
+  EXPECT_TRUE(image == ReadFileBytes(two)) << "two builds differ";
+  EXPECT_EQ(uint32_t(RecordOf(image).flags), uint32_t(SFX_ASK_PASSWORD));
+  EXPECT_NE(built.out.find("weak"), std::string::npos) << built.out;
+  for (const std::string& secret : {password, std::string("Geheimw\xC3\xB6rter")}) {
+    EXPECT_EQ(image.find(secret), std::string::npos);
+    EXPECT_EQ(built.out.find(secret) + built.err.find(secret), 2 * std::string::npos);
+  }
+
+  const std::vector<LocalEntry> entries = LocalEntries(image);
+  ASSERT_EQ(entries.size(), 7u);
+  std::map<std::string, std::string> data;
+  for (const LocalEntry& e : entries) {
+    SCOPED_TRACE(e.name);
+    data[e.name] = e.data;
+    if (e.name.back() == '/') {
+      EXPECT_EQ(e.flags, 0u);
+      continue;
+    }
+    EXPECT_EQ(e.flags, 1u);
+    EXPECT_GE(e.versionNeeded, 20u);
+    EXPECT_TRUE(PasswordPassesCheck(image, e.at, password));
+  }
+  EXPECT_EQ(data["sub/deeper/empty.txt"].size(), 12u);
+  EXPECT_EQ(data["a b.txt"].size(), 12u + 7);  // stored
+  EXPECT_EQ(image.find("spaced\n"), std::string::npos);
+  EXPECT_EQ(image.find("the same words"), std::string::npos);
+  // Different names, different headers: equal contents do not share a keystream.
+  EXPECT_EQ(data["copy1.txt"].size(), data["copy2.txt"].size());
+  EXPECT_NE(data["copy1.txt"].substr(0, 12), data["copy2.txt"].substr(0, 12));
+  EXPECT_NE(data["copy1.txt"].substr(12), data["copy2.txt"].substr(12));
+
+  EXPECT_EQ(ExtractLikeStub(one, password.c_str()), ReadTree(source_));
+  using Run = std::pair<int, std::vector<std::string>>;
+  EXPECT_EQ(RunLikeStub(one, "Geheimworter"), Run(2, {"Incorrect password specified"}));
+  EXPECT_EQ(RunLikeStub(one, nullptr), Run(2, {"No password specified"}));
+  EXPECT_EQ(ReadTree(dir_ / "extracted"), (std::map<std::string, std::string>{}));
+  if (HaveTool("unzip")) {
+    const Outcome tested = RunShell("unzip -tq -P '" + password + "' '" + one + "'", dir_);
+    EXPECT_EQ(tested.exitCode, 0) << tested.out << tested.err;
+  }
+}
+
+struct PasswordFailure {
+  const char* what;
+  std::string arguments;    // options, input and output
+  const char* contents;     // of password.txt; null: none is written
+  int exitCode;             // 0: built
+  const char* message;      // part of the message on stderr
+};
+
+// Each way a password can be refused ends the run with a message that does not show it, and
+// writes nothing.
+TEST_F(Mksfx, RefusesPasswordsItCannotUseWithoutShowingThem) {
+  const std::string file = dir_ / "password.txt", output = dir_ / "out.exe";
+  const std::string fromFile = "--password-file '" + file + "' ";
+  const std::string build = "'" + source_ + "' -o '" + output + "'";
+  const std::string longest(254, 'S'), tooLong = longest + "w0rdfish",
+                    overBuffer = std::string(5000, 'S') + "w0rdfish\n";
+  const PasswordFailure cases[] = {
+      {"a missing file", fromFile + build, nullptr, 1, "cannot open the password file"},
+      {"an empty first line", fromFile + build, "\nSw0rdfish\n", 1, "is empty"},
+      {"an empty file", fromFile + build, "", 1, "is empty"},
+      {"254 characters", fromFile + build, longest.c_str(), 0, nullptr},
+      {"255 characters", fromFile + build, tooLong.c_str(), 1, "longer than 254"},
+      {"a line longer than the reading buffer", fromFile + build, overBuffer.c_str(), 1,
+       "longer than 254"},
+      {"a tab", fromFile + build, "Sw0rd\tfish", 1, "control character"},
+      {"a character Windows-1252 lacks", fromFile + build, "Sw0rdfish\xE6\x97\xA5", 1,
+       "cannot hold"},
+      {"not UTF-8", fromFile + build, "Sw0rdfish\xF6", 1, "is not UTF-8"},
+      {"a ZIP file as input", fromFile + "'" + (dir_ / "in.zip") + "' -o '" + output + "'",
+       "Sw0rdfish", 1, "only be given for a folder"},
+      {"--password with no terminal", "--password " + build, nullptr, 1, "no terminal"},
+      {"--password=value", "--password=Sw0rdfish " + build, nullptr, 2,
+       "--password takes no value"},
+      {"--password value", "--password Sw0rdfish " + build, nullptr, 2,
+       "--password takes no value"},
+      {"both ways", fromFile + "--password " + build, "Sw0rdfish", 2, "either --password or"},
+      {"with --check", fromFile + "--check '" + output + "'", "Sw0rdfish", 2,
+       "--check takes only"},
+  };
+  WriteFileBytes(dir_ / "in.zip", CraftZip({{"fine.txt"}}));
+  for (const PasswordFailure& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(file.c_str());
+    unlink(output.c_str());
+    if (c.contents != nullptr) WriteFileBytes(file, c.contents);
+    // setsid: no controlling terminal, as under a build server.
+    const Outcome built = RunShell(
+        "setsid '" + kMksfx + "' --stub '" + StubPath() + "' --fast " + c.arguments, dir_);
+    EXPECT_EQ(built.exitCode, c.exitCode) << built.err;
+    EXPECT_EQ(built.out.find("w0rd") + built.err.find("w0rd"), 2 * std::string::npos);
+    if (c.exitCode == 0) {
+      EXPECT_EQ(ExtractLikeStub(output, c.contents), ReadTree(source_));
+      continue;
+    }
+    EXPECT_NE(built.err.find(c.message), std::string::npos) << built.err;
+    EXPECT_FALSE(PathPresent(output));
+  }
+}
+
+// Types the two passwords into mksfx on a pseudo-terminal; prints what the terminal showed,
+// then whether echo was off while the password was asked for.
+const char kTerminalScript[] = R"(
+import os, pty, sys, termios
+command, first, second = sys.argv[1:-2], sys.argv[-2], sys.argv[-1]
+pid, fd = pty.fork()
+if pid == 0:
+    os.execv(command[0], command)
+shown = b''
+def read_until(text):
+    global shown
+    while text not in shown:
+        shown += os.read(fd, 1024)
+read_until(b'Password: ')
+echo_off = not termios.tcgetattr(fd)[3] & termios.ECHO
+os.write(fd, first.encode() + b'\n')
+read_until(b'Password again: ')
+os.write(fd, second.encode() + b'\n')
+try:
+    while True:
+        piece = os.read(fd, 1024)
+        if not piece:
+            break
+        shown += piece
+except OSError:
+    pass
+_, status = os.waitpid(pid, 0)
+print(shown.decode('latin-1'))
+print('echo off' if echo_off else 'echo on')
+sys.exit(os.waitstatus_to_exitcode(status))
+)";
+
+TEST_F(Mksfx, AsksForThePasswordOnTheTerminalWithoutEcho) {
+  WriteFileBytes(dir_ / "terminal.py", kTerminalScript);
+  const std::string output = dir_ / "out.exe";
+  const auto type = [&](const std::string& first, const std::string& second) {
+    return RunShell("timeout 60 python3 '" + (dir_ / "terminal.py") + "' '" + kMksfx +
+                        "' --stub '" + StubPath() + "' --fast --password '" + source_ + "' -o '" +
+                        output + "' '" + first + "' '" + second + "'",
+                    dir_);
+  };
+  const Outcome typed = type("Sw0rd fish", "Sw0rd fish");
+  EXPECT_EQ(typed.exitCode, 0) << typed.out << typed.err;
+  EXPECT_EQ(typed.out.find("w0rd"), std::string::npos) << typed.out;
+  EXPECT_NE(typed.out.find("echo off"), std::string::npos) << typed.out;
+  EXPECT_EQ(ExtractLikeStub(output, "Sw0rd fish"), ReadTree(source_));
+
+  unlink(output.c_str());
+  const Outcome differing = type("Sw0rd fish", "Sw0rdfish");
+  EXPECT_EQ(differing.exitCode, 1);
+  EXPECT_NE(differing.out.find("the two passwords typed differ"), std::string::npos)
+      << differing.out;
+  EXPECT_EQ(differing.out.find("w0rd"), std::string::npos) << differing.out;
+  EXPECT_FALSE(PathPresent(output));
+}
+
 struct RefusalCase {
   const char* what;
   CraftedEntry entry;
@@ -669,7 +872,11 @@ TEST_F(Mksfx, OptionsSetTheirFlags) {
     EXPECT_EQ(uint32_t(RecordOf(image).flags), c.flags);
     EXPECT_TRUE(StartsLikeStub(image));
   }
-  EXPECT_EQ(RunShell("'" + kMksfx + "' --help", dir_).exitCode, 0);
+  const Outcome help = RunShell("'" + kMksfx + "' --help", dir_);
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("password when the archive holds an encrypted entry"), std::string::npos)
+      << help.out;
+  EXPECT_NE(help.out.find("It is WEAK"), std::string::npos) << help.out;
   const Outcome unknown = RunShell("'" + kMksfx + "' --frobnicate x -o y", dir_);
   EXPECT_EQ(unknown.exitCode, 2);
   EXPECT_EQ(unknown.err, "mksfx: unknown option --frobnicate (mksfx --help lists the options)\n");

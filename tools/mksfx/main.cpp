@@ -9,7 +9,9 @@
 #include "tools/mksfx/folder_reader.h"
 #include "tools/mksfx/image_check.h"
 #include "tools/mksfx/options.h"
+#include "tools/mksfx/password.h"
 #include "tools/mksfx/sfx_builder.h"
+#include "tools/mksfx/zip_encryption.h"
 #include "tools/mksfx/zip_reader.h"
 
 namespace fs = std::filesystem;
@@ -34,12 +36,39 @@ int Check(const std::string& path) {
   return kFailed;
 }
 
+bool IsFolder(const std::string& path) {
+  std::error_code error;
+  return fs::is_directory(fs::path(path), error);
+}
+
+void RefuseMissingInput(const std::string& path) {
+  std::error_code error;
+  if (!fs::exists(fs::path(path), error)) throw Failure("the input '" + path + "' does not exist");
+}
+
 ZipArchive ReadInput(const Options& options) {
   const fs::path input(options.input);
-  std::error_code error;
-  if (fs::is_directory(input, error)) return ZipFolder(input, options.effort, options.rawNames);
-  if (!fs::exists(input, error)) throw Failure("the input '" + options.input + "' does not exist");
+  if (IsFolder(options.input)) return ZipFolder(input, options.effort, options.rawNames);
+  RefuseMissingInput(options.input);
   return ReadZip(ReadWholeFile(input));
+}
+
+// Asked for before the folder is compressed, which may take a while.
+void ReadPassword(const Options& options, Secret& password) {
+  RefuseMissingInput(options.input);
+  if (!IsFolder(options.input))
+    throw Failure(
+        "a password can only be given for a folder; the entries of a ZIP file are kept as "
+        "they are (encrypt the ZIP file itself, e.g. with zip -e)");
+  if (options.passwordFromTerminal)
+    AskForPassword(password);
+  else
+    ReadPasswordFile(options.passwordFile, password);
+}
+
+void EncryptFiles(ZipArchive& archive, const Secret& password) {
+  for (ZipEntry& entry : archive.entries)
+    if (!entry.IsFolder()) EncryptEntry(entry, password);
 }
 
 // The stub's own view of the new image: entries whose data does not match its CRC (a damaged
@@ -58,9 +87,13 @@ int Build(const Options& options, const char* argv0) {
   const fs::path stubPath =
       options.stub.empty() ? ProgramFolder(argv0) / "sfxstub.exe" : fs::path(options.stub);
   const Bytes stub = ReadWholeFile(stubPath);
+  Secret password;
+  if (options.Encrypts()) ReadPassword(options, password);
   ZipArchive archive = ReadInput(options);
   RefuseUnextractable(archive);
   for (ZipEntry& entry : archive.entries) NormaliseEntry(entry);
+  if (options.Encrypts()) EncryptFiles(archive, password);
+  password.Wipe();
 
   SfxSettings settings;
   settings.texts = options.texts;
@@ -73,8 +106,11 @@ int Build(const Options& options, const char* argv0) {
   std::cout << options.output << ": " << archive.entries.size() << " entries, "
             << built.config.totalSize << " bytes uncompressed, " << built.bytes.size()
             << " bytes in all";
-  if (fs::is_directory(options.input))
-    std::cout << " (compressed with " << EncoderName(options.effort) << ")";
+  if (IsFolder(options.input))
+    std::cout << " (compressed with " << EncoderName(options.effort)
+              << (options.Encrypts() ? "; encrypted with traditional ZIP encryption, which is weak"
+                                     : "")
+              << ")";
   std::cout << "\n";
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "tools/mksfx/options.h"
 
 #include <cstring>
+#include <vector>
 
 #include "app/sfx.h"
 #include "tools/mksfx/file_io.h"
@@ -25,6 +26,15 @@ const char kUsageText[] =
     "                            converting them from UTF-8 to Windows-1252 (for self-extractors\n"
     "                            that run under another ANSI code page; names must be in it)\n"
     "\n"
+    "Encryption (a folder only; the password is never an argument):\n"
+    "  --password                ask for the password on the terminal, without echo, and\n"
+    "                            encrypt every file with it\n"
+    "  --password-file FILE      the same, with the password from the first line of FILE\n"
+    "                            The method is traditional ZIP encryption, which the\n"
+    "                            self-extractor can decrypt. It is WEAK: it keeps casual\n"
+    "                            readers out, but anyone with the tools for it can break it.\n"
+    "                            Names, sizes and dates stay readable.\n"
+    "\n"
     "Texts:\n"
     "  --default-folder PATH     the unzip-to folder the dialog proposes (at most 260 characters)\n"
     "  --message TEXT            a message shown before the dialog (at most 513 characters)\n"
@@ -37,7 +47,8 @@ const char kUsageText[] =
     "  --overwrite               tick \"Overwrite files without prompting\" from the start\n"
     "  --auto                    unzip at once, without waiting for the Unzip button\n"
     "  --ask-password            always ask for a password before unzipping\n"
-    "  --no-ask-password         never ask first (default: ask when an entry is encrypted)\n"
+    "  --no-ask-password         never ask first; by default the self-extractor asks for the\n"
+    "                            password when the archive holds an encrypted entry\n"
     "  --title-from-caption      use the caption as the dialog's title (\"Setup\" when empty)\n"
     "  --message-yes-no          make the message a question with Yes and No\n"
     "  --message-ok-cancel       make the message a question with OK and Cancel\n"
@@ -99,6 +110,8 @@ class ArgumentReader {
     return argv_[next_++];
   }
 
+  bool HasInlineValue() const { return hasInlineValue_; }
+
   void RefuseValue(const std::string& option) const {
     if (hasInlineValue_) throw Failure("the option " + option + " takes no value");
   }
@@ -111,10 +124,16 @@ class ArgumentReader {
   bool hasInlineValue_ = false;
 };
 
-void SetInput(Options& options, const std::string& argument) {
-  if (!options.input.empty())
-    throw Failure("more than one input given: '" + options.input + "' and '" + argument + "'");
-  options.input = argument;
+// One input only. A second one may be a password typed after --password: then no argument
+// is repeated in the message.
+void SetInput(Options& options, const std::vector<std::string>& inputs) {
+  if (inputs.size() > 1 && options.passwordFromTerminal)
+    throw Failure(
+        "more than one input given (--password takes no value: mksfx asks for the password "
+        "on the terminal)");
+  if (inputs.size() > 1)
+    throw Failure("more than one input given: '" + inputs[0] + "' and '" + inputs[1] + "'");
+  if (!inputs.empty()) options.input = inputs[0];
 }
 
 bool ParseFlagOption(Options& options, const std::string& name) {
@@ -146,6 +165,8 @@ bool ParseValueOption(Options& options, const std::string& name, ArgumentReader&
     options.output = reader.TakeValue(name);
   } else if (name == "--stub") {
     options.stub = reader.TakeValue(name);
+  } else if (name == "--password-file") {
+    options.passwordFile = reader.TakeValue(name);
   } else if (name == "--check") {
     options.checkPath = reader.TakeValue(name);
   } else if (name == "--default-folder") {
@@ -171,25 +192,36 @@ bool ParseValueOption(Options& options, const std::string& name, ArgumentReader&
 Options ParseOptions(int argc, char** argv) {
   Options options;
   ArgumentReader reader(argc, argv);
+  std::vector<std::string> inputs;
   bool optionsEnded = false;
   while (!reader.Done()) {
     const std::string argument = reader.Next();
     if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-      SetInput(options, argument);
+      inputs.push_back(argument);
     } else if (argument == "--") {
       optionsEnded = true;
+    } else if (argument == "--password") {
+      // Whatever follows "=" would be a password on the command line: refused unseen.
+      if (reader.HasInlineValue())
+        throw Failure(
+            "--password takes no value: mksfx asks for the password on the terminal, or use "
+            "--password-file FILE");
+      options.passwordFromTerminal = true;
     } else if (ParseFlagOption(options, argument)) {
       reader.RefuseValue(argument);
     } else if (!ParseValueOption(options, argument, reader)) {
       throw Failure("unknown option " + argument + " (mksfx --help lists the options)");
     }
   }
+  SetInput(options, inputs);
   if (options.help) return options;
   if (!options.checkPath.empty()) {
-    if (!options.input.empty() || !options.output.empty())
+    if (!options.input.empty() || !options.output.empty() || options.Encrypts())
       throw Failure("--check takes only the self-extractor to check");
     return options;
   }
+  if (options.passwordFromTerminal && !options.passwordFile.empty())
+    throw Failure("give either --password or --password-file, not both");
   if (options.input.empty()) throw Failure("no input given: name a ZIP file or a folder");
   if (options.output.empty()) throw Failure("no output given: use -o OUTPUT.exe");
   return options;

@@ -21,6 +21,10 @@ struct Options {
   PasswordPrompt passwordPrompt = PasswordPrompt::IfEncrypted;
   Effort effort = Effort::Best;
   bool rawNames = false;  // folder input on Linux: keep names' bytes, do not convert UTF-8
+  // Encryption of a folder's files; the password itself is never an argument.
+  bool passwordFromTerminal = false;
+  std::string passwordFile;
+  bool Encrypts() const { return passwordFromTerminal || !passwordFile.empty(); }
 };
 
 // Throws Failure with a message that names the offending argument.

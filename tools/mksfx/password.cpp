@@ -1,0 +1,97 @@
+// Every refusal here describes the password without showing it.
+#include "tools/mksfx/password.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "tools/mksfx/file_io.h"
+#include "tools/mksfx/terminal.h"
+
+namespace fs = std::filesystem;
+
+namespace mksfx {
+namespace {
+
+const unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+
+// Keeps the first line of what was read, without "\n" or "\r\n". False when the buffer was
+// full and held no line end: the line goes on beyond it.
+bool KeepFirstLine(Secret& text) {
+  const unsigned char* end =
+      static_cast<const unsigned char*>(std::memchr(text.data(), '\n', text.size()));
+  if (end == nullptr && text.size() == Secret::kCapacity) return false;
+  size_t length = end != nullptr ? size_t(end - text.data()) : text.size();
+  if (length > 0 && text.data()[length - 1] == '\r') --length;
+  text.Resize(length);
+  return true;
+}
+
+void DropByteOrderMark(Secret& text) {
+  if (text.size() < sizeof kByteOrderMark ||
+      std::memcmp(text.data(), kByteOrderMark, sizeof kByteOrderMark) != 0)
+    return;
+  const size_t length = text.size() - sizeof kByteOrderMark;
+  std::memmove(text.data(), text.data() + sizeof kByteOrderMark, length);
+  text.Resize(length);
+}
+
+Failure TooLong(const std::string& source) {
+  return Failure("the password " + source + " is longer than " +
+                 std::to_string(kMaxPasswordLength) +
+                 " characters, the most the self-extractor's dialog takes");
+}
+
+// To the stub's ANSI bytes, then what its dialog could not take: nothing, more than 254
+// characters, or control characters (Tab and the like move the focus instead of typing).
+void MakeTypable(Secret& password, const std::string& source) {
+  if (password.size() >= Secret::kCapacity) throw TooLong(source);
+  size_t size = password.size();
+  const AnsiConversion conversion = AnsiFromUtf8(password.data(), size);
+  if (conversion == AnsiConversion::kNotUtf8)
+    throw Failure("the password " + source + " is not UTF-8 text");
+  if (conversion == AnsiConversion::kUnmappable)
+    throw Failure("the password " + source +
+                  " has a character that the Windows ANSI code page (Windows-1252 in the West) "
+                  "cannot hold, so it could not be typed into the self-extractor");
+  password.Resize(size);
+  if (password.empty()) throw Failure("the password " + source + " is empty");
+  if (password.size() > kMaxPasswordLength) throw TooLong(source);
+  for (size_t i = 0; i < password.size(); ++i)
+    if (password.data()[i] < 0x20 || password.data()[i] == 0x7F)
+      throw Failure("the password " + source +
+                    " has a control character (such as a tab), which cannot be typed into the "
+                    "self-extractor's dialog");
+}
+
+}  // namespace
+
+void ReadPasswordFile(const fs::path& path, Secret& password) {
+  const std::string source = "in '" + path.string() + "'";
+  std::ifstream in;
+  // Unbuffered, so that the file's bytes land in the secret's buffer and nowhere else.
+  in.rdbuf()->pubsetbuf(nullptr, 0);
+  in.open(path, std::ios::binary);
+  if (!in) throw Failure("cannot open the password file '" + path.string() + "': " +
+                         std::strerror(errno));
+  in.read(reinterpret_cast<char*>(password.data()), std::streamsize(Secret::kCapacity));
+  if (in.bad()) throw Failure("cannot read the password file '" + path.string() + "'");
+  password.Resize(size_t(in.gcount()));
+  if (!KeepFirstLine(password)) throw TooLong(source);
+  DropByteOrderMark(password);
+  MakeTypable(password, source);
+}
+
+void AskForPassword(Secret& password) {
+  ReadLineWithoutEcho("Password: ", password);
+  MakeTypable(password, "typed");
+  Secret again;
+  ReadLineWithoutEcho("Password again: ", again);
+  MakeTypable(again, "typed again");
+  if (again.size() != password.size() ||
+      std::memcmp(again.data(), password.data(), password.size()) != 0)
+    throw Failure("the two passwords typed differ");
+}
+
+}  // namespace mksfx
