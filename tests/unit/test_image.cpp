@@ -82,17 +82,23 @@ class ImageChecks : public ::testing::Test {
     HostResetScript();
   }
   void TearDown() override {
+    ReleaseStartupState();
+    Config = pristine_;
+    PrepareCore();   // leave the state other tests expect
+  }
+
+  // Start-up allocates the buffers and the table itself.
+  static void ReleaseStartupState() {
     ReleaseExtractBuffers();
     SysFree(MessageTable);
     SysFree(OpeningMessage);
     MessageTable = OpeningMessage = nullptr;
-    Config = pristine_;
-    PrepareCore();   // leave the state other tests expect
   }
 
   // Writes the image and runs the start-up checks over it as the stub would, reading its own
   // record from the image. The unwind code, 0 when the checks passed.
   int Start(const std::string& image) {
+    ReleaseStartupState();
     std::string path = folder_ / "setup.exe";
     WriteFileBytes(path, image);
     long at = FindConfigRecord(reinterpret_cast<const unsigned char*>(image.data()), image.size());
@@ -185,10 +191,6 @@ TEST_F(ImageChecks, RefusesEachKindOfDamageWithItsBox) {
       EXPECT_EQ(box.style, unsigned(MB_OK | MB_ICONERROR));
       EXPECT_EQ(box.owner, nullptr);
     }
-    ReleaseExtractBuffers();
-    SysFree(MessageTable);
-    SysFree(OpeningMessage);
-    MessageTable = OpeningMessage = nullptr;
   }
 }
 
@@ -217,6 +219,7 @@ TEST_F(ImageChecks, TheEarliestMagicIsTheOneWhoseCrcFieldIsZeroed) {
   PutLe32(image, 0x108, 0xFFFFFFFF);
   std::string path = folder_ / "setup.exe";
   WriteFileBytes(path, image);
+  ReleaseStartupState();
   Config = record;
   strncpy(SelfPath, path.c_str(), sizeof SelfPath - 1);
   EXPECT_EQ(CatchUnwind(InitImage), 0) << LastBoxText();
@@ -233,6 +236,7 @@ TEST_F(ImageChecks, EntryPointMustMatchTheRecord) {
 }
 
 TEST_F(ImageChecks, AMissingFileIsHeaderCorrupt) {
+  ReleaseStartupState();
   strncpy(SelfPath, (folder_ / "missing.exe").c_str(), sizeof SelfPath - 1);
   EXPECT_EQ(CatchUnwind(InitImage), kUnwindAbort);
   ASSERT_EQ(HostBoxes().size(), 1u);
