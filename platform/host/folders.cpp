@@ -94,9 +94,13 @@ unsigned SysEnvironment(const char* name, char* to, unsigned size) {
 }
 
 // The host has no Windows folder; its temporary folder plays the part.
+static std::string windowsFolder = "/tmp";
+
+void HostSetWindowsFolder(const char* folder) { windowsFolder = folder != nullptr ? folder : "/tmp"; }
+
+// As GetWindowsDirectoryA: the length, or the size needed when the buffer is too small.
 unsigned SysWindowsFolder(char* to, unsigned size) {
-  static const char kFolder[] = "/tmp";
-  if (sizeof kFolder > size) return sizeof kFolder;
-  memcpy(to, kFolder, sizeof kFolder);
-  return sizeof kFolder - 1;
+  if (windowsFolder.size() + 1 > size) return unsigned(windowsFolder.size() + 1);
+  memcpy(to, windowsFolder.c_str(), windowsFolder.size() + 1);
+  return unsigned(windowsFolder.size());
 }

@@ -48,6 +48,10 @@ void HostForgetDrives();
 void HostLimitWrites(long bytes);
 
 void HostSetVersion(unsigned major, bool win9xFamily);
+// The ANSI code page (1252 at first); 932 makes SysCharNext step over double-byte characters.
+void HostSetCodePage(unsigned codePage);
+// What SysWindowsFolder reports; null puts back the default.
+void HostSetWindowsFolder(const char* folder);
 
 // Memory: the blocks SysAlloc has handed out and SysFree has taken back since the process
 // began; a test compares the counts before and after what it runs.

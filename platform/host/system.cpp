@@ -8,6 +8,10 @@ namespace {
 SysVersion version = {4, false};
 HostMemory memory;
 long failAllocation;   // the allocation count at which SysAlloc fails; 0: none fails
+unsigned codePage = 1252;
+
+// Lead bytes of the double-byte code page 932, the one the tests use.
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 }
 
 void HostSetVersion(unsigned major, bool win9xFamily) { version = SysVersion{major, win9xFamily}; }
@@ -32,8 +36,13 @@ void HostFailAllocation(long allocation) {
   failAllocation = allocation == 0 ? 0 : memory.allocations + allocation;
 }
 
-unsigned SysAnsiCodePage() { return 1252; }
+void HostSetCodePage(unsigned page) { codePage = page; }
+unsigned SysAnsiCodePage() { return codePage; }
 SysVersion SysGetVersion() { return version; }
 void SysSetErrorMode() {}
 void SysOemToAnsi(char*, unsigned) {}   // the host keeps texts as they are
-const char* SysCharNext(const char* at) { return *at != 0 ? at + 1 : at; }
+const char* SysCharNext(const char* at) {
+  if (*at == 0) return at;
+  if (codePage == 932 && IsLeadByte(static_cast<unsigned char>(*at)) && at[1] != 0) return at + 2;
+  return at + 1;
+}
