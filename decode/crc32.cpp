@@ -1,17 +1,14 @@
 // CRC-32 (reflected polynomial 0xEDB88320), the sum behind the stub's self-check, every
 // entry's verification and the decryption's key schedule.
 #include "decode/decode.h"
-#include "platform/platform.h"
 
 uint32_t CrcTable[256];
 uint32_t RunningCrc;
 
 // Seven derived tables let CrcUpdate fold eight bytes per step instead of one: entry k of
-// slice n is the CRC register after byte k has been followed by n + 1 zero bytes. They live in
-// memory allocated at start-up, so the stub's file carries none of their 7 KB; without that
-// memory the sum is taken a byte at a time.
-const unsigned kSliceCount = 7;
-static uint32_t (*CrcSlices)[256];
+// CrcSlices[n] is the CRC register after byte k has been followed by n + 1 zero bytes. They are
+// built at start-up with the main table; as uninitialised data they take no room in the file.
+static uint32_t CrcSlices[7][256];
 
 void BuildCrcTable() {
   for (unsigned i = 0; i < 256; i++) {
@@ -19,11 +16,8 @@ void BuildCrcTable() {
     for (int bit = 0; bit < 8; bit++) v = (v & 1) ? (v >> 1) ^ 0xEDB88320u : v >> 1;
     CrcTable[i] = v;
   }
-  if (CrcSlices == nullptr)
-    CrcSlices = static_cast<uint32_t(*)[256]>(SysAlloc(kSliceCount * sizeof *CrcSlices));
-  if (CrcSlices == nullptr) return;
   const uint32_t* shorter = CrcTable;
-  for (unsigned n = 0; n < kSliceCount; shorter = CrcSlices[n++]) {
+  for (unsigned n = 0; n < 7; shorter = CrcSlices[n++]) {
     for (unsigned i = 0; i < 256; i++)
       CrcSlices[n][i] = (shorter[i] >> 8) ^ CrcTable[shorter[i] & 0xFF];
   }
@@ -38,7 +32,7 @@ static inline uint32_t Load32(const unsigned char* bytes) {
 
 void CrcUpdate(const unsigned char* bytes, unsigned count) {
   uint32_t crc = RunningCrc;
-  for (; count >= 8 && CrcSlices != nullptr; count -= 8, bytes += 8) {
+  for (; count >= 8; count -= 8, bytes += 8) {
     uint32_t low = crc ^ Load32(bytes);
     uint32_t high = Load32(bytes + 4);
     crc = CrcSlices[6][low & 0xFF] ^ CrcSlices[5][(low >> 8) & 0xFF] ^

@@ -19,18 +19,26 @@ static HuffmanEntry* NewTable(unsigned bits, HuffmanEntry* mainTable, HuffmanEnt
   return table;
 }
 
-// The slot a symbol decodes to. Filler codes keep the previous value but are invalid.
-static void MakeSlot(HuffmanEntry* slot, int symbol, unsigned simple, const uint16_t* bases,
-                     const uint8_t* extras) {
-  if (symbol < 0) {
-    slot->operation = OP_INVALID;
-  } else if (static_cast<unsigned>(symbol) < simple) {
-    slot->operation = symbol < 256 ? OP_LITERAL : OP_END_OF_BLOCK;
-    slot->value = static_cast<uint16_t>(symbol);
+// The slot a symbol decodes to.
+static HuffmanEntry MakeSlot(unsigned symbol, unsigned simple, const uint16_t* bases,
+                             const uint8_t* extras) {
+  HuffmanEntry slot = {};
+  if (symbol < simple) {
+    slot.operation = symbol < 256 ? OP_LITERAL : OP_END_OF_BLOCK;
+    slot.value = static_cast<uint16_t>(symbol);
   } else {
-    slot->operation = extras[symbol - simple];
-    slot->value = bases[symbol - simple];
+    slot.operation = extras[symbol - simple];
+    slot.value = bases[symbol - simple];
   }
+  return slot;
+}
+
+// Bit-reversed increment: Deflate sends codes from their first bit, so the table index is the
+// code read backwards, and the next canonical code is found by carrying from the top bit down.
+static unsigned NextCode(unsigned code, unsigned length) {
+  unsigned bit = 1u << (length - 1);
+  while (code & bit) bit >>= 1;
+  return bit ? (code & (bit - 1)) + bit : 0;
 }
 
 // A sub-table is opened at the first code of a new prefix, whose bits past the main table are
@@ -45,14 +53,6 @@ static unsigned SubTableBits(const unsigned* codes, unsigned length, unsigned le
     patterns = 2 * patterns - static_cast<int>(codes[root + bits]);
   }
   return bits;
-}
-
-// Bit-reversed increment: Deflate sends codes from their first bit, so the table index is the
-// code read backwards, and the next canonical code is found by carrying from the top bit down.
-static unsigned NextCode(unsigned code, unsigned length) {
-  unsigned bit = 1u << (length - 1);
-  while (code & bit) bit >>= 1;
-  return bit ? (code & (bit - 1)) + bit : 0;
 }
 
 int BuildHuffmanTable(const unsigned char* lengths, unsigned count, unsigned simple,
@@ -75,20 +75,8 @@ int BuildHuffmanTable(const unsigned char* lengths, unsigned count, unsigned sim
     free = 2 * free - static_cast<int>(codes[length]);
     if (free < 0) return 2;
   }
-  // Patterns left over would decode to nothing. Only a lone one-bit code may leave one: it
-  // becomes a filler slot that repeats the code's value but reads as invalid.
+  // Patterns left over would decode to nothing: only a lone one-bit code may leave one.
   if (free != 0 && longest != 1) return 1;
-  unsigned real = count - codes[0];
-  codes[longest] += free;
-
-  // Canonical order: by length, and by symbol within a length; the filler comes last.
-  uint16_t sorted[kMaxSymbols];
-  unsigned start[kMaxCodeBits + 2];
-  start[1] = 0;
-  for (unsigned length = 1; length <= kMaxCodeBits; length++)
-    start[length + 1] = start[length] + codes[length];
-  for (unsigned i = 0; i < count; i++)
-    if (lengths[i] != 0) sorted[start[lengths[i]]++] = static_cast<uint16_t>(i);
 
   unsigned root = *width;
   if (root < shortest) root = shortest;
@@ -97,32 +85,42 @@ int BuildHuffmanTable(const unsigned char* lengths, unsigned count, unsigned sim
   HuffmanEntry* last = nullptr;
   HuffmanEntry* mainTable = NewTable(root, nullptr, &last);
   HuffmanEntry* subTable = nullptr;
-  unsigned subBits = 0, prefix = ~0u, code = 0, next = 0;
-  const unsigned rootMask = (1u << root) - 1;
-  HuffmanEntry slot = {};
+  unsigned subBits = 0, prefix = ~0u, code = 0;
+  // Codes in canonical order: by length, and by symbol within a length.
   for (unsigned length = shortest; length <= longest; length++) {
-    for (unsigned left = codes[length]; left > 0; left--) {
-      MakeSlot(&slot, next < real ? sorted[next++] : -1, simple, bases, extras);
+    unsigned left = codes[length];
+    for (unsigned symbol = 0; left > 0; symbol++) {
+      if (lengths[symbol] != length) continue;
       HuffmanEntry* table = mainTable;
       unsigned level = 0, size = 1u << root;
       if (length > root) {
-        if ((code & rootMask) != prefix) {
-          prefix = code & rootMask;
+        if ((code & ((1u << root) - 1)) != prefix) {
+          prefix = code & ((1u << root) - 1);
           subBits = SubTableBits(codes, length, left, root, longest);
           subTable = NewTable(subBits, mainTable, &last);
-          mainTable[prefix].operation = static_cast<uint8_t>(OP_LITERAL + subBits);
-          mainTable[prefix].bits = static_cast<uint8_t>(root);
-          mainTable[prefix].link = subTable;
+          HuffmanEntry link = {};
+          link.operation = static_cast<uint8_t>(OP_LITERAL + subBits);
+          link.bits = static_cast<uint8_t>(root);
+          link.link = subTable;
+          mainTable[prefix] = link;
         }
         table = subTable;
         level = root;
         size = 1u << subBits;
       }
       // A code shorter than its table fills every slot whose low bits are the code.
+      HuffmanEntry slot = MakeSlot(symbol, simple, bases, extras);
       slot.bits = static_cast<uint8_t>(length - level);
       for (unsigned i = code >> level; i < size; i += 1u << slot.bits) table[i] = slot;
       code = NextCode(code, length);
+      left--;
     }
+  }
+  // A lone one-bit code leaves one pattern: invalid, but holding the code's value where a
+  // reader does not consult the operation.
+  if (free != 0) {
+    mainTable[1] = mainTable[0];
+    mainTable[1].operation = OP_INVALID;
   }
   *handle = mainTable;
   return 0;

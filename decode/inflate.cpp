@@ -15,8 +15,8 @@ enum InflateLimits : unsigned {
   kWindowSize = 32768,
   kMaxLengthCodes = 286,
   kMaxDistanceCodes = 30,
-  kLiteralBits = 9,             // main-table widths: the common codes take one lookup
-  kDistanceBits = 6,
+  kLiteralBits = 10,             // main-table widths: the common codes take one lookup
+  kDistanceBits = 8,
   kCodeLengthBits = 7,
 };
 static_assert(kWindowSize == 32768, "distances reach back 32768 bytes");
@@ -79,7 +79,10 @@ static unsigned GetBits(unsigned bits) {
   return value;
 }
 
-static inline void CopyBytes(unsigned char* to, const unsigned char* from, unsigned count) {
+// A word at a time, then the odd bytes; the blocks never overlap.
+static void CopyBytes(unsigned char* to, const unsigned char* from, unsigned count) {
+  for (; count >= kWordBytes; count -= kWordBytes, to += kWordBytes, from += kWordBytes)
+    __builtin_memcpy(to, from, kWordBytes);
   while (count--) *to++ = *from++;
 }
 
@@ -110,11 +113,28 @@ static bool WindowFull() {
   return FlushWindow(kWindowSize);
 }
 
-// The hot loop keeps the bit buffer in locals; these helpers work on that copy.
-struct BitReader {
+// The hot loop works on a copy of the decoder state in locals, which the compiler can keep in
+// registers: window stores cannot touch them. The copy goes back around anything that uses the
+// process-wide state.
+struct Registers {
   uintptr_t buffer;
   unsigned count;
+  const unsigned char* in;
+  uint32_t available;
+  unsigned pos;
 };
+
+static inline void LoadRegisters(Registers& r) {
+  r = {BitBuffer, BitCount, Input.current, Input.available, WindowPos};
+}
+
+static inline void StoreRegisters(const Registers& r) {
+  BitBuffer = r.buffer;
+  BitCount = r.count;
+  Input.current = r.in;
+  Input.available = r.available;
+  WindowPos = r.pos;
+}
 
 static inline uintptr_t LoadWord(const unsigned char* bytes) {
   uintptr_t word;
@@ -122,110 +142,192 @@ static inline uintptr_t LoadWord(const unsigned char* bytes) {
   return word;
 }
 
-// While a word of input is waiting, one load tops the buffer up with every whole byte that
-// fits. Bits of the next byte may ride above the count; they are that byte's own bits, so
-// ORing the byte in later changes nothing. Near the end of the input the byte-wise reader takes
-// over, so the refill timing, and so the file reads, stay as the data demands.
-static inline bool Need(BitReader& reader, unsigned bits) {
-  if (reader.count >= bits) return true;
-  if (Input.available >= kWordBytes) {
-    reader.buffer |= LoadWord(Input.current) << reader.count;
-    unsigned taken = (kWordBits - 1 - reader.count) >> 3;
-    Input.current += taken;
-    Input.available -= taken;
-    reader.count += 8 * taken;
+// Tops the buffer up with every whole byte of a word that fits; the word must be waiting. Bits
+// of the next byte may ride above the count: they are that byte's own bits, so ORing the byte
+// in later changes nothing.
+static inline void RefillWord(Registers& r) {
+  r.buffer |= LoadWord(r.in) << r.count;
+  unsigned taken = (kWordBits - 1 - r.count) >> 3;
+  r.in += taken;
+  r.available -= taken;
+  r.count += 8 * taken;
+}
+
+// Near the end of the input the byte-wise reader takes over, so the refill timing, and so the
+// file reads, stay as the data demands.
+static inline bool Need(Registers& r, unsigned bits) {
+  if (r.count >= bits) return true;
+  if (r.available >= kWordBytes) {
+    RefillWord(r);
     return true;
   }
-  BitBuffer = reader.buffer;
-  BitCount = reader.count;
+  StoreRegisters(r);
   NeedBits(bits);
-  reader.buffer = BitBuffer;
-  reader.count = BitCount;
+  LoadRegisters(r);
   return !InputOverrun();
 }
 
-static inline unsigned Take(BitReader& reader, unsigned bits) {
-  unsigned value = static_cast<unsigned>(reader.buffer & Mask(bits));
-  reader.buffer >>= bits;
-  reader.count -= bits;
+static inline unsigned Take(Registers& r, unsigned bits) {
+  unsigned value = static_cast<unsigned>(r.buffer & Mask(bits));
+  r.buffer >>= bits;
+  r.count -= bits;
   return value;
 }
 
-// Follows a code through the table levels; null for a pattern no code has, or when the input
-// ran out.
-static inline const HuffmanEntry* Decode(BitReader& reader, const HuffmanEntry* table,
-                                         unsigned bits) {
-  if (!Need(reader, bits)) return nullptr;
-  const HuffmanEntry* slot = table + (reader.buffer & Mask(bits));
+// Follows a code from its main-table slot through the sub-tables, the bits at hand; null for a
+// pattern no code has.
+static inline const HuffmanEntry* Descend(Registers& r, const HuffmanEntry* slot) {
   while (slot->operation > OP_LITERAL) {
     if (slot->operation == OP_INVALID) return nullptr;
-    Take(reader, slot->bits);
-    bits = slot->operation - OP_LITERAL;
-    if (!Need(reader, bits)) return nullptr;
-    slot = slot->link + (reader.buffer & Mask(bits));
+    Take(r, slot->bits);
+    slot = slot->link + (r.buffer & Mask(slot->operation - OP_LITERAL));
   }
-  Take(reader, slot->bits);
+  Take(r, slot->bits);
   return slot;
 }
 
-// Copies a match forward, byte for byte in effect: a distance shorter than the length repeats
-// the bytes just written. Whole words are safe when the source is a word or more behind the
-// target, or ahead of it (older history that this copy reads before it overwrites).
-static inline void CopyMatch(unsigned char* to, const unsigned char* from, unsigned count) {
-  if (from > to || to - from >= static_cast<long>(kWordBytes)) {
-    for (; count >= kWordBytes; count -= kWordBytes, to += kWordBytes, from += kWordBytes)
-      __builtin_memcpy(to, from, kWordBytes);
+// The same, pulling bits as each level needs them; null also when the input ran out.
+static inline const HuffmanEntry* Decode(Registers& r, const HuffmanEntry* table, unsigned bits) {
+  if (!Need(r, bits)) return nullptr;
+  const HuffmanEntry* slot = table + (r.buffer & Mask(bits));
+  while (slot->operation > OP_LITERAL) {
+    if (slot->operation == OP_INVALID) return nullptr;
+    Take(r, slot->bits);
+    bits = slot->operation - OP_LITERAL;
+    if (!Need(r, bits)) return nullptr;
+    slot = slot->link + (r.buffer & Mask(bits));
   }
-  while (count--) *to++ = *from++;
+  Take(r, slot->bits);
+  return slot;
 }
 
-// Literal/length and distance codes up to the end of block. A match may start before the
-// stream's own output (it then copies earlier window content) and may cross the window's end,
-// in which case it is copied in pieces with the window moved out in between.
-static int DecodeSymbols(BitReader& reader, const HuffmanEntry* lengths,
-                         const HuffmanEntry* distances, unsigned lengthBits,
-                         unsigned distanceBits) {
+// A full window is moved out whole and refilled from its start.
+static inline bool WindowFull(Registers& r) {
+  r.pos = 0;
+  StoreRegisters(r);
+  return FlushWindow(kWindowSize);
+}
+
+static inline void Copy8(unsigned char* to, const unsigned char* from) {
+  __builtin_memcpy(to, from, 8);
+}
+
+static inline void Copy4(unsigned char* to, const unsigned char* from) {
+  __builtin_memcpy(to, from, 4);
+}
+
+// Copies a match forward, byte for byte in effect: a distance shorter than the length repeats
+// the bytes just written. With source and target at least 8 bytes apart, 8-byte pieces read
+// only bytes already final (behind the target) or not yet overwritten (ahead of it), and the
+// last piece is copied again ending exactly at the end, so nothing past the match is touched:
+// the window ahead still holds history.
+static inline void CopyMatch(unsigned char* to, const unsigned char* from, unsigned count) {
+  unsigned gap = static_cast<unsigned>(to > from ? to - from : from - to);
+  if (gap >= 8 && count >= 8) {
+    for (unsigned done = 0; done + 8 < count; done += 8) Copy8(to + done, from + done);
+    Copy8(to + count - 8, from + count - 8);
+  } else if (gap >= count && count >= 4) {
+    Copy4(to, from);
+    Copy4(to + count - 4, from + count - 4);
+  } else {
+    while (count--) *to++ = *from++;
+  }
+}
+
+const unsigned kMaxMatch = 258;
+// Input for the longest symbol when every refill loads a whole word: one refill on 64-bit
+// machines, up to three of at most three bytes on 32-bit ones.
+const unsigned kFastInput = kWordBytes + 8;
+static_assert(kWordBits >= 32, "one refill holds a literal/length code and its extra bits");
+
+// The common case, without the edge checks: while enough input waits that every refill can
+// load a word, and the longest match ends before the window's end (not at it: a full window
+// must be moved out at once), nothing can run dry or reach the end. Returns 0 at the end of
+// block, 1 for an invalid code, -1 at an edge.
+static int DecodeFast(Registers& r, const HuffmanEntry* lengths, const HuffmanEntry* distances,
+                      uintptr_t lengthMask, uintptr_t distanceMask) {
   unsigned char* window = InflateWindow;
-  for (;;) {
-    const HuffmanEntry* slot = Decode(reader, lengths, lengthBits);
+  while (r.available >= kFastInput && r.pos < kWindowSize - kMaxMatch) {
+    if (r.count < kMaxCodeBits + 5) RefillWord(r);
+    const HuffmanEntry* slot = Descend(r, lengths + (r.buffer & lengthMask));
     if (slot == nullptr) return kInflateBad;
     if (slot->operation == OP_LITERAL) {
-      window[WindowPos++] = static_cast<unsigned char>(slot->value);
-      if (WindowPos == kWindowSize && !WindowFull()) return kInflateBad;
+      window[r.pos++] = static_cast<unsigned char>(slot->value);
+      // Literals come in runs; a second one whose code is at hand is taken at once.
+      slot = lengths + (r.buffer & lengthMask);
+      if (slot->operation == OP_LITERAL && r.count >= slot->bits) {
+        Take(r, slot->bits);
+        window[r.pos++] = static_cast<unsigned char>(slot->value);
+      }
       continue;
     }
     if (slot->operation == OP_END_OF_BLOCK) return kInflateOk;
-    if (!Need(reader, slot->operation)) return kInflateBad;
-    unsigned length = slot->value + Take(reader, slot->operation);
-    if (distances == nullptr) return kInflateBad;
-    slot = Decode(reader, distances, distanceBits);
-    if (slot == nullptr || !Need(reader, slot->operation)) return kInflateBad;
-    unsigned distance = slot->value + Take(reader, slot->operation);
-    unsigned from = (WindowPos - distance) & (kWindowSize - 1);
-    while (length > 0) {
-      unsigned piece = kWindowSize - (from > WindowPos ? from : WindowPos);
-      if (piece > length) piece = length;
-      CopyMatch(window + WindowPos, window + from, piece);
-      length -= piece;
-      WindowPos += piece;
-      from = (from + piece) & (kWindowSize - 1);
-      if (WindowPos == kWindowSize && !WindowFull()) return kInflateBad;
-    }
+    unsigned length = slot->value + Take(r, slot->operation);
+    if (r.count < kMaxCodeBits) RefillWord(r);
+    slot = Descend(r, distances + (r.buffer & distanceMask));
+    if (slot == nullptr) return kInflateBad;
+    if (r.count < slot->operation) RefillWord(r);
+    unsigned from = (r.pos - slot->value - Take(r, slot->operation)) & (kWindowSize - 1);
+    unsigned first = from + length <= kWindowSize ? length : kWindowSize - from;
+    CopyMatch(window + r.pos, window + from, first);
+    CopyMatch(window + r.pos + first, window, length - first);
+    r.pos += length;
   }
+  return -1;
 }
 
+// One symbol with every check: a refill may meet the end of the input, and a match may cross
+// the window's end, in which case it is copied in pieces with the window moved out in between.
+// Returns as DecodeFast, -1 once the symbol is done.
+static int DecodeOne(Registers& r, const HuffmanEntry* lengths, const HuffmanEntry* distances,
+                     unsigned lengthBits, unsigned distanceBits) {
+  unsigned char* window = InflateWindow;
+  const HuffmanEntry* slot = Decode(r, lengths, lengthBits);
+  if (slot == nullptr) return kInflateBad;
+  if (slot->operation == OP_LITERAL) {
+    window[r.pos++] = static_cast<unsigned char>(slot->value);
+    return r.pos == kWindowSize && !WindowFull(r) ? kInflateBad : -1;
+  }
+  if (slot->operation == OP_END_OF_BLOCK) return kInflateOk;
+  if (!Need(r, slot->operation)) return kInflateBad;
+  unsigned length = slot->value + Take(r, slot->operation);
+  slot = Decode(r, distances, distanceBits);
+  if (slot == nullptr || !Need(r, slot->operation)) return kInflateBad;
+  unsigned distance = slot->value + Take(r, slot->operation);
+  unsigned from = (r.pos - distance) & (kWindowSize - 1);
+  while (length > 0) {
+    unsigned piece = kWindowSize - (from > r.pos ? from : r.pos);
+    if (piece > length) piece = length;
+    CopyMatch(window + r.pos, window + from, piece);
+    length -= piece;
+    r.pos += piece;
+    from = (from + piece) & (kWindowSize - 1);
+    if (r.pos == kWindowSize && !WindowFull(r)) return kInflateBad;
+  }
+  return -1;
+}
+
+// Literal/length and distance codes up to the end of block. A match may start before the
+// stream's own output: it then copies earlier window content.
 static int InflateCodes(const HuffmanEntry* lengths, const HuffmanEntry* distances,
                         unsigned lengthBits, unsigned distanceBits) {
-  BitReader reader = {BitBuffer, BitCount};
-  int result = DecodeSymbols(reader, lengths, distances, lengthBits, distanceBits);
-  BitBuffer = reader.buffer;
-  BitCount = reader.count;
+  Registers r;
+  LoadRegisters(r);
+  int result;
+  do {
+    result = DecodeFast(r, lengths, distances, Mask(lengthBits), Mask(distanceBits));
+    if (result < 0) result = DecodeOne(r, lengths, distances, lengthBits, distanceBits);
+  } while (result < 0);
+  StoreRegisters(r);
   return result;
 }
 
+// Stands in for an empty distance set, which is fine for a block of literals: a length code
+// then finds no distance, whatever the bits.
+static const HuffmanEntry kNoDistances = {OP_INVALID, 0, {0}};
+
 // Tables for both code sets, built for this block only and released on every outcome. An empty
-// literal/length set cannot even end the block; an empty distance set is fine for a block of
-// literals, and InflateCodes rejects a length code met without one.
+// literal/length set cannot even end the block.
 static int DecodeWithLengths(const unsigned char* lengths, unsigned literalCount,
                              unsigned distanceCount) {
   HuffmanEntry* literalTable;
@@ -237,8 +339,10 @@ static int DecodeWithLengths(const unsigned char* lengths, unsigned literalCount
   if (literalTable == nullptr) return kInflateBad;
   result = BuildHuffmanTable(lengths + literalCount, distanceCount, 0, kDistanceBase,
                              kDistanceExtra, &distanceTable, &distanceBits);
-  if (result == 0)
-    result = InflateCodes(literalTable, distanceTable, literalBits, distanceBits);
+  if (result == 0) {
+    result = InflateCodes(literalTable, distanceTable ? distanceTable : &kNoDistances,
+                          literalBits, distanceBits);
+  }
   FreeHuffmanTable(literalTable);
   FreeHuffmanTable(distanceTable);
   return result;

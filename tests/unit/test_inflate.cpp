@@ -570,6 +570,28 @@ TEST_F(InflateTest, MatchesAcrossTheWindowsEnd) {
   EXPECT_TRUE(outcome.output == expected.output);
 }
 
+// The longest match ending exactly at the window's end, with plenty of input after it: the
+// window must be moved out before the next byte.
+TEST_F(InflateTest, LongestMatchEndingAtTheWindowsEnd) {
+  Bytes data = Corpus(32768 - 258);
+  BitWriter out;
+  Stored(out, false, data);
+  Expander expected{data};
+  BlockWriter block = Fixed(out, true);
+  block.Match(258, 1);
+  expected.Match(258, 1);
+  const std::string tail = "after the window's end, a run of literals and matches";
+  for (int i = 0; i < 4; i++) {
+    block.Literals(tail).Match(30, tail.size());
+    expected.Literals(tail);
+    expected.Match(30, tail.size());
+  }
+  block.End();
+  Outcome outcome = Decode(out.bytes());
+  EXPECT_EQ(outcome.result, 0);
+  EXPECT_TRUE(outcome.output == expected.output);
+}
+
 // The window keeps earlier streams' bytes: a match reaching before the stream's start copies
 // them rather than being rejected.
 TEST_F(InflateTest, MatchBeforeTheStreamsStartCopiesEarlierWindowContent) {
