@@ -164,14 +164,19 @@ e2e_case "the password dialog: an empty OK stays, Cancel stops, a password lets 
 build_sfx password.exe "$SMALL" --ask-password
 OUT="$(make_test_dir out-password)"
 PASSWORD_PROMPT="control: id=401 class=Static state=visible,enabled text=This self-extracting Zip file is password protected.\n\nPlease type the &password:"
+# OK on the empty field is clicked with a sent BM_CLICK (0xF5): a posted click could still
+# wait in the queue when show asks, and show would see the dialog before the click. After
+# Cancel, gone waits for the dialog to close, or show could read the main dialog while the
+# run's Unzip button is still disabled.
 run_driver -- "$SFX" <<END
 window
 settext 106 $(winpath "$OUT")
 press Unzip
 window Password
-press OK
+send 1 0xF5
 show
 press Cancel
+gone
 show Unzip to
 press Unzip
 window Password
@@ -191,6 +196,7 @@ $PASSWORD_PROMPT
 control: id=402 class=Edit state=visible,enabled,focused text=
 control: id=1 class=Button state=visible,enabled,default text=OK
 control: id=2 class=Button state=visible,enabled text=Cancel
+result=0
 dialog: caption=$CAPTION - Password
 $PASSWORD_PROMPT
 control: id=402 class=Edit state=visible,enabled text=
