@@ -73,10 +73,12 @@ require_file() {
 
 # --- paths -------------------------------------------------------------------------------
 
-# The Windows name of a host path: Wine maps the host's root folder to drive Z:.
+# The Windows name of a host path: Wine maps the host's root folder to drive Z:. A Windows
+# path (A:\SETUP.EXE) stays as it is.
 winpath() {
   local path=$1
   case $path in
+    [A-Za-z]:\\*) ;;
     /*) path="Z:$path" ;;
     *) path="Z:$PWD/$path" ;;
   esac

@@ -6,10 +6,16 @@
                                              recompute stubCrc, so only that field is wrong
     patch_image.py IMAGE get FIELD           print a field of the configuration record
     patch_image.py IMAGE last-section        print the last section's name and characteristics
+    patch_image.py IMAGE split WHERE FIRST REST
+                                             cut the image in two, as onto two disks: FIRST
+                                             gets the bytes before WHERE, still a loadable
+                                             program (its last section ends with the file,
+                                             stubCrc made right again); REST the bytes from
+                                             WHERE on
 
-WHERE is a file offset, or BASE+N with BASE one of header (headerStart), pe (e_lfanew, the PE
-signature) or record (the configuration record). VALUE is a number, or +N / -N relative to
-the field's current value.
+WHERE is a file offset, or BASE+N with BASE one of header (headerStart), zip (zipStart), pe
+(e_lfanew, the PE signature) or record (the configuration record). VALUE is a number, or
++N / -N relative to the field's current value.
 """
 import struct
 import sys
@@ -72,6 +78,7 @@ def resolve(image, where):
         return int(where, 0)
     bases = {
         "header": lambda: read_field(image, "headerStart"),
+        "zip": lambda: read_field(image, "zipStart"),
         "pe": lambda: pe_offset(image),
         "record": lambda: record_offset(image),
     }
@@ -92,13 +99,38 @@ def set_field(image, name, value):
         recompute_stub_crc(image)
 
 
-def last_section(image):
+def last_section_entry(image):
     pe = pe_offset(image)
     count, optional_size = struct.unpack_from("<H12xH", image, pe + 6)
-    entry = pe + 24 + optional_size + 40 * (count - 1)
+    return pe + 24 + optional_size + 40 * (count - 1)
+
+
+def last_section(image):
+    entry = last_section_entry(image)
     name = image[entry:entry + 8].rstrip(b"\0").decode("latin-1")
     characteristics = struct.unpack_from("<I", image, entry + 36)[0]
     return f"{name} 0x{characteristics:08X}"
+
+
+def split(image, where, first_path, rest_path):
+    """A loader refuses a section whose raw data runs past the end of the file, so the first
+    part's last section is shortened to what the part holds, rounded up to the file alignment
+    (the loader reads a file's last sector whole)."""
+    cut = resolve(image, where)
+    first = image[:cut]
+    entry = last_section_entry(first)
+    raw_size, raw_start = struct.unpack_from("<II", first, entry + 16)
+    alignment = struct.unpack_from("<I", first, pe_offset(first) + 24 + 36)[0]
+    if not raw_start < cut <= raw_start + raw_size:
+        sys.exit("the cut must lie inside the last section")
+    kept = (cut - raw_start + alignment - 1) // alignment * alignment
+    struct.pack_into("<I", first, entry + 16, kept)
+    if read_field(first, "stubCrc") != 0:
+        recompute_stub_crc(first)
+    with open(first_path, "wb") as file:
+        file.write(first)
+    with open(rest_path, "wb") as file:
+        file.write(image[cut:])
 
 
 def main(argv):
@@ -112,6 +144,9 @@ def main(argv):
         return
     if command == "last-section" and not arguments:
         print(last_section(image))
+        return
+    if command == "split" and len(arguments) == 3:
+        split(image, *arguments)
         return
     if command == "change" and len(arguments) == 1:
         change(image, arguments[0])
