@@ -24,6 +24,13 @@ if(SFX_FUZZ)
   endforeach()
 endif()
 
+# The built stub itself: format, size budget, imports, stamped entry point, no ZIP signatures.
+if(SFX_E2E)
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  add_test(NAME stub.checks COMMAND Python3::Interpreter
+           "${CMAKE_SOURCE_DIR}/tests/stub/check_stub.py" "${BIN_DIR}/sfxstub.exe")
+endif()
+
 # End-to-end: every tests/e2e/*.sh runs the real stub under Wine. They need the win32 build.
 option(SFX_E2E "Register the Wine end-to-end tests" ON)
 if(SFX_E2E)
