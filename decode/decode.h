@@ -24,7 +24,8 @@ bool NextByte(unsigned char* byte);  // false at end; *byte is then left unchang
 uint32_t FillInput();
 // The memory-mode protocol: decode a block already in memory into `to` (which must hold the
 // whole output, at most `limit` bytes). Entering it sets remaining to 0, so the archive file
-// is never read. Returns the number of bytes laid down, or -1 when the output would pass limit.
+// is never read. Returns the number of bytes laid down, or -1 when the output would pass limit
+// (nothing is written past it) or the stream is damaged (Inflate's result is not 0).
 long InflateToMemory(const unsigned char* packed, unsigned packedSize, unsigned char* to,
                      unsigned limit);
 

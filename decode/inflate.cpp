@@ -201,11 +201,10 @@ static inline const HuffmanEntry* Decode(Registers& r, const HuffmanEntry* table
   return slot;
 }
 
-// A full window is moved out whole and refilled from its start.
 static inline bool WindowFull(Registers& r) {
   r.pos = 0;
   StoreRegisters(r);
-  return FlushWindow(kWindowSize);
+  return WindowFull();
 }
 
 static inline void Copy8(unsigned char* to, const unsigned char* from) {
