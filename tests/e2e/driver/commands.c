@@ -193,10 +193,12 @@ static void DoPost(char *arguments)
     PostMessageA(message.target, message.number, (WPARAM)message.wParam, (LPARAM)message.lParam);
 }
 
+/* Waits for the window the script named last, even when it closed before this command came:
+   CurrentWindow would then hand over the window behind it, and gone would wait for that. */
 static void DoGone(char *arguments)
 {
     (void)arguments;
-    WaitUntil(WindowGone, CurrentWindow("gone"), "the window to close", TRUE);
+    WaitUntil(WindowGone, Current ? Current : CurrentWindow("gone"), "the window to close", TRUE);
     Current = NULL;
 }
 
