@@ -174,28 +174,18 @@ static inline unsigned Take(Registers& r, unsigned bits) {
   return value;
 }
 
-// Follows a code from its main-table slot through the sub-tables, the bits at hand; null for a
-// pattern no code has.
-static inline const HuffmanEntry* Descend(Registers& r, const HuffmanEntry* slot) {
-  while (slot->operation > OP_LITERAL) {
-    if (slot->operation == OP_INVALID) return nullptr;
-    Take(r, slot->bits);
-    slot = slot->link + (r.buffer & Mask(slot->operation - OP_LITERAL));
-  }
-  Take(r, slot->bits);
-  return slot;
-}
-
-// The same, pulling bits as each level needs them; null also when the input ran out.
+// Follows a code through the table levels, pulling bits as each level needs them; null for a
+// pattern no code has, or when the input ran out.
 static inline const HuffmanEntry* Decode(Registers& r, const HuffmanEntry* table, unsigned bits) {
-  if (!Need(r, bits)) return nullptr;
-  const HuffmanEntry* slot = table + (r.buffer & Mask(bits));
-  while (slot->operation > OP_LITERAL) {
+  const HuffmanEntry* slot;
+  for (;;) {
+    if (!Need(r, bits)) return nullptr;
+    slot = table + (r.buffer & Mask(bits));
+    if (slot->operation <= OP_LITERAL) break;
     if (slot->operation == OP_INVALID) return nullptr;
     Take(r, slot->bits);
     bits = slot->operation - OP_LITERAL;
-    if (!Need(r, bits)) return nullptr;
-    slot = slot->link + (r.buffer & Mask(bits));
+    table = slot->link;
   }
   Take(r, slot->bits);
   return slot;
@@ -244,16 +234,16 @@ static_assert(kWordBits >= 32, "one refill holds a literal/length code and its e
 // must be moved out at once), nothing can run dry or reach the end. Returns 0 at the end of
 // block, 1 for an invalid code, -1 at an edge.
 static int DecodeFast(Registers& r, const HuffmanEntry* lengths, const HuffmanEntry* distances,
-                      uintptr_t lengthMask, uintptr_t distanceMask) {
+                      unsigned lengthBits, unsigned distanceBits) {
   unsigned char* window = InflateWindow;
   while (r.available >= kFastInput && r.pos < kWindowSize - kMaxMatch) {
     if (r.count < kMaxCodeBits + 5) RefillWord(r);
-    const HuffmanEntry* slot = Descend(r, lengths + (r.buffer & lengthMask));
+    const HuffmanEntry* slot = Decode(r, lengths, lengthBits);
     if (slot == nullptr) return kInflateBad;
     if (slot->operation == OP_LITERAL) {
       window[r.pos++] = static_cast<unsigned char>(slot->value);
       // Literals come in runs; a second one whose code is at hand is taken at once.
-      slot = lengths + (r.buffer & lengthMask);
+      slot = lengths + (r.buffer & Mask(lengthBits));
       if (slot->operation == OP_LITERAL && r.count >= slot->bits) {
         Take(r, slot->bits);
         window[r.pos++] = static_cast<unsigned char>(slot->value);
@@ -263,7 +253,7 @@ static int DecodeFast(Registers& r, const HuffmanEntry* lengths, const HuffmanEn
     if (slot->operation == OP_END_OF_BLOCK) return kInflateOk;
     unsigned length = slot->value + Take(r, slot->operation);
     if (r.count < kMaxCodeBits) RefillWord(r);
-    slot = Descend(r, distances + (r.buffer & distanceMask));
+    slot = Decode(r, distances, distanceBits);
     if (slot == nullptr) return kInflateBad;
     if (r.count < slot->operation) RefillWord(r);
     unsigned from = (r.pos - slot->value - Take(r, slot->operation)) & (kWindowSize - 1);
@@ -314,7 +304,7 @@ static int InflateCodes(const HuffmanEntry* lengths, const HuffmanEntry* distanc
   LoadRegisters(r);
   int result;
   do {
-    result = DecodeFast(r, lengths, distances, Mask(lengthBits), Mask(distanceBits));
+    result = DecodeFast(r, lengths, distances, lengthBits, distanceBits);
     if (result < 0) result = DecodeOne(r, lengths, distances, lengthBits, distanceBits);
   } while (result < 0);
   StoreRegisters(r);
