@@ -17,6 +17,9 @@ target_compile_options(sfxstub PRIVATE
   -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
   -fno-stack-protector -fno-threadsafe-statics -ffunction-sections
   -fno-ident -fno-tree-loop-distribute-patterns -mno-stack-arg-probe -mpreferred-stack-boundary=2 -fomit-frame-pointer
+  # Arrays and strings at the alignment the ABI asks, not padded to 32 bytes for speed; less
+  # inlining where it would grow a frame.
+  -malign-data=abi -fconserve-stack
   -Wall -Wextra)
 target_link_options(sfxstub PRIVATE
   -nostdlib -nostartfiles -s -Wl,--gc-sections -Wl,-e,_SfxEntry@0
