@@ -18,9 +18,12 @@ if(SFX_FUZZ)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name} PRIVATE sfxcore)
+    # New inputs go to the first folder, in the build; the checked-in corpus is only read.
+    set(found "${CMAKE_BINARY_DIR}/fuzz-found/${name}")
+    file(MAKE_DIRECTORY "${found}")
     add_test(NAME fuzz.${name}
       COMMAND ${name} -max_total_time=30 -timeout=10 -rss_limit_mb=2048
-              "${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name}")
+              "${found}" "${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name}")
   endforeach()
 endif()
 
