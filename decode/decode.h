@@ -34,6 +34,8 @@ long InflateToMemory(const unsigned char* packed, unsigned packedSize, unsigned 
 enum InflateResult { kInflateOk = 0, kInflateBad = 1, kInflateBadBlock = 2 };
 extern unsigned char* InflateWindow;   // 32768 bytes used, allocated at start-up
 int Inflate();
+// Releases the tables of a block left in the middle by an unwind; nothing when there are none.
+void ReleaseInflateTables();
 
 // Traditional ZIP decryption.
 struct ZipKeys { uint32_t key0, key1, key2; };

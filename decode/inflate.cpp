@@ -315,25 +315,37 @@ static int InflateCodes(const HuffmanEntry* lengths, const HuffmanEntry* distanc
 // then finds no distance, whatever the bits.
 static const HuffmanEntry kNoDistances = {OP_INVALID, 0, {0}};
 
+// The current block's tables. They are process-wide rather than local so that a failure that
+// unwinds out of the middle of a block (a short read, a full disk, the user's abort) can still
+// release them: the extraction run does so when it lands.
+static HuffmanEntry* BlockTables[2];
+
+void ReleaseInflateTables() {
+  for (HuffmanEntry*& table : BlockTables) {
+    FreeHuffmanTable(table);
+    table = nullptr;
+  }
+}
+
 // Tables for both code sets, built for this block only and released on every outcome. An empty
 // literal/length set cannot even end the block.
 static int DecodeWithLengths(const unsigned char* lengths, unsigned literalCount,
                              unsigned distanceCount) {
-  HuffmanEntry* literalTable;
-  HuffmanEntry* distanceTable;
+  HuffmanEntry*& literalTable = BlockTables[0];
+  HuffmanEntry*& distanceTable = BlockTables[1];
   unsigned literalBits = kLiteralBits, distanceBits = kDistanceBits;
   int result = BuildHuffmanTable(lengths, literalCount, 257, kLengthBase, kLengthExtra,
                                  &literalTable, &literalBits);
-  if (result != 0) return result;
-  if (literalTable == nullptr) return kInflateBad;
-  result = BuildHuffmanTable(lengths + literalCount, distanceCount, 0, kDistanceBase,
-                             kDistanceExtra, &distanceTable, &distanceBits);
+  if (result == 0 && literalTable == nullptr) result = kInflateBad;
+  if (result == 0) {
+    result = BuildHuffmanTable(lengths + literalCount, distanceCount, 0, kDistanceBase,
+                               kDistanceExtra, &distanceTable, &distanceBits);
+  }
   if (result == 0) {
     result = InflateCodes(literalTable, distanceTable ? distanceTable : &kNoDistances,
                           literalBits, distanceBits);
   }
-  FreeHuffmanTable(literalTable);
-  FreeHuffmanTable(distanceTable);
+  ReleaseInflateTables();
   return result;
 }
 
@@ -404,13 +416,13 @@ static int InflateDynamic() {
   if (literalCount > kMaxLengthCodes || distanceCount > kMaxDistanceCodes) return kInflateBad;
   unsigned char lengths[kMaxLengthCodes + kMaxDistanceCodes] = {};
   for (unsigned i = 0; i < codeLengthCount; i++) lengths[kCodeLengthOrder[i]] = GetBits(3);
-  HuffmanEntry* table;
+  HuffmanEntry*& table = BlockTables[0];
   unsigned bits = kCodeLengthBits;
   int result = BuildHuffmanTable(lengths, 19, 19, nullptr, nullptr, &table, &bits);
   if (result != 0) return result;
   if (table == nullptr) return kInflateBad;
   result = ReadCodeLengths(table, bits, lengths, literalCount + distanceCount);
-  FreeHuffmanTable(table);
+  ReleaseInflateTables();
   if (result != 0) return result;
   return DecodeWithLengths(lengths, literalCount, distanceCount);
 }

@@ -110,7 +110,7 @@ std::string CodeLengthsAcrossARefill(const std::string& text) {
 // released all the same, or every failed run loses them. Input is read 2048 bytes at a time, so
 // an archive cut short fails at the refill that comes back short.
 // Disabled until the decoder releases the tables of an abandoned block: today they are lost.
-TEST_F(RunMemory, DISABLED_AnUnwindFromInsideABlockReleasesItsTables) {
+TEST_F(RunMemory, AnUnwindFromInsideABlockReleasesItsTables) {
   const ZipEntry entry = Deflated("numbers.txt", Numbers());
   const Image whole = MakeImage(BuildZip({entry}));
   const size_t data = whole.zipStart + 30 + entry.name.size();
