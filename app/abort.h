@@ -36,9 +36,15 @@ void RestoreAbortPoint(AbortPoint* point);  // puts an earlier target back in fo
 [[noreturn]] void ReadFailure(int code);           // message 36 with SelfPath, then " <code>"
 [[noreturn]] void SilentAbort();
 bool AskOkCancel(const char* text, bool warning);
+// Any other box: the caption and the owner as above; the answer.
+int ShowMessageBox(const char* text, unsigned style);
 
-// Composes a message with one or two arguments into MessageBuffer and shows it as fatal.
+// Message `message` with its one %s filled in from `text`, in MessageBuffer; returns it.
+const char* ComposeMessage(int message, const char* text);
+// The composed message as fatal.
 [[noreturn]] void FatalFormat(int message, const char* text);
+// Message `message` as fatal.
+[[noreturn]] void FatalError(int message);
 
 extern const char kSfxCaption[];        // "Tarnix Self-Extractor"
 extern const char kHeaderCorruptText[];

@@ -118,7 +118,7 @@ static void ProbeEndRecord() {
   if (!SeekTo(Context.ArchiveFile, Config.endRecordStart) ||
       SysRead(Context.ArchiveFile, signature, 4) != 4 ||
       ReadLe32(signature) != ReadLe32(Signatures[SIG_END])) {
-    FatalMessage(MessageText(MSG_DAMAGED));
+    FatalError(MSG_DAMAGED);
   }
 }
 

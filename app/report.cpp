@@ -7,21 +7,28 @@ const char kSfxCaption[] = "Tarnix Self-Extractor";
 const char kHeaderCorruptText[] =
     "Tarnix Self-Extractor header corrupt.  Possible cause:  bad disk or file transfer error";
 
+int ShowMessageBox(const char* text, unsigned style) {
+  return SysMessageBox(MainWindow, text, kSfxCaption, style);
+}
+
 void FatalMessage(const char* text) {
-  SysMessageBox(MainWindow, text, kSfxCaption, MB_OK | MB_ICONERROR);
+  ShowMessageBox(text, MB_OK | MB_ICONERROR);
   Unwind(kUnwindAbort);
 }
 
+void FatalError(int message) { FatalMessage(MessageText(message)); }
+
 void HeaderCorrupt() { FatalMessage(kHeaderCorruptText); }
 
-void FatalFormat(int message, const char* text) {
+const char* ComposeMessage(int message, const char* text) {
   FormatText(MessageBuffer, kMessageBufferSize, MessageText(message), text);
-  FatalMessage(MessageBuffer);
+  return MessageBuffer;
 }
 
+void FatalFormat(int message, const char* text) { FatalMessage(ComposeMessage(message, text)); }
+
 void ReadFailure(int code) {
-  unsigned length = FormatText(MessageBuffer, kMessageBufferSize, MessageText(MSG_READ_ERROR),
-                               SelfPath);
+  unsigned length = TextLength(ComposeMessage(MSG_READ_ERROR, SelfPath));
   FormatText(MessageBuffer + length, kMessageBufferSize - length, " <%d>", code);
   FatalMessage(MessageBuffer);
 }
@@ -29,6 +36,5 @@ void ReadFailure(int code) {
 void SilentAbort() { Unwind(kUnwindAbort); }
 
 bool AskOkCancel(const char* text, bool warning) {
-  unsigned style = warning ? MB_OKCANCEL | MB_ICONEXCLAMATION : MB_OKCANCEL;
-  return SysMessageBox(MainWindow, text, kSfxCaption, style) == IDOK;
+  return ShowMessageBox(text, warning ? MB_OKCANCEL | MB_ICONEXCLAMATION : MB_OKCANCEL) == IDOK;
 }

@@ -41,10 +41,6 @@ static bool HasInfoOption(const char* arguments) {
   return false;
 }
 
-static void ShowBox(const char* text, unsigned style) {
-  SysMessageBox(MainWindow, text, kSfxCaption, style);
-}
-
 // Shows the opening message; false when the user declined to go on.
 static bool GreetUser() {
   if (OpeningMessage == nullptr) return true;
@@ -97,20 +93,20 @@ int SfxMain(void* instance, void*, char* arguments, int) {
   }
   InitImage();
   if (!CheckEntryPoint()) {
-    ShowBox(MessageText(MSG_DAMAGED), MB_OK | MB_ICONERROR);
+    ShowMessageBox(MessageText(MSG_DAMAGED), MB_OK | MB_ICONERROR);
     return 0;
   }
   if (HasInfoOption(arguments)) {
-    ShowBox(InfoText, MB_OK);
+    ShowMessageBox(InfoText, MB_OK);
     return 0;
   }
   if (version.win9xFamily && version.major < 4) {
-    ShowBox(MessageText(MSG_NEEDS_WIN95), MB_OK);
+    ShowMessageBox(MessageText(MSG_NEEDS_WIN95), MB_OK);
     return 0;
   }
   Win4OrLater = version.major >= 4;
   if (Config.complete == 0) {
-    ShowBox(MessageText(MSG_INCOMPLETE), MB_OK | MB_ICONERROR);
+    ShowMessageBox(MessageText(MSG_INCOMPLETE), MB_OK | MB_ICONERROR);
     return 0;
   }
   OverwriteWithoutPrompt = (Config.flags & SFX_OVERWRITE) != 0;

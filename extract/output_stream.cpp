@@ -116,7 +116,7 @@ void DecodeEntry() {
   CreateOutputFile();
   if (Context.CurrentHeader.compressedSize > 0) {
     uint16_t method = Context.CurrentHeader.method;
-    if (method != 0 && method != 8) FatalMessage(MessageText(MSG_BAD_METHOD));
+    if (method != 0 && method != 8) FatalError(MSG_BAD_METHOD);
     ShowCurrentFile();
     // A damaged Deflate stream shows up in the CRC comparison below.
     if (method == 0) {

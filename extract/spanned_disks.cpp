@@ -30,8 +30,7 @@ static int16_t AwaitLabelledDisk(const char* root, int16_t wanted) {
   int16_t found = ReadVolumeNumber(root);
   while (found == -1) {
     FormatText(MessageBuffer, kMessageBufferSize, MessageText(MSG_BAD_DISK), int(wanted));
-    int answer = SysMessageBox(MainWindow, MessageBuffer, kSfxCaption,
-                               MB_ABORTRETRYIGNORE | MB_ICONQUESTION);
+    int answer = ShowMessageBox(MessageBuffer, MB_ABORTRETRYIGNORE | MB_ICONQUESTION);
     if (answer == IDABORT) SilentAbort();
     if (answer == IDIGNORE) return wanted;
     found = ReadVolumeNumber(root);

@@ -9,8 +9,6 @@
 extern const char kUnsafeNameText[];
 const char kUnsafeNameText[] = "Unsafe file name in Zip: \"%s\" - unzip operation cancelled.";
 
-static const unsigned kQuestionSize = 500;   // message 16 with the longest target path
-
 static bool EndsInSeparator(const char* text) {
   unsigned length = TextLength(text);
   return length > 0 && IsSeparator(text[length - 1]);
@@ -147,9 +145,7 @@ bool ConfirmOverwrite() {
   // The meter is brought up to date while the question waits.
   if (MeterShown) RefreshMeter(Percentage(Context.BytesDone, Config.totalSize));
   TextCopy(Context.DisplayName, Context.EntryName, sizeof Context.DisplayName);
-  char question[kQuestionSize];
-  FormatText(question, sizeof question, MessageText(MSG_OVERWRITE), Context.DisplayName);
-  int answer = SysMessageBox(MainWindow, question, kSfxCaption, MB_YESNOCANCEL);
+  int answer = ShowMessageBox(ComposeMessage(MSG_OVERWRITE, Context.DisplayName), MB_YESNOCANCEL);
   if (answer == IDCANCEL) Unwind(kUnwindCancel);
   return answer == IDYES;
 }

@@ -35,6 +35,6 @@ bool RunArchiveManager() {
   if (GetKeyState(VK_SHIFT) >= 0 && ComposeCommand(command)) {
     return WinExec(command, SW_SHOWNORMAL) > 31;
   }
-  SysMessageBox(MainWindow, MessageText(MSG_NO_MANAGER), kSfxCaption, MB_OK);
+  ShowMessageBox(MessageText(MSG_NO_MANAGER), MB_OK);
   return false;
 }

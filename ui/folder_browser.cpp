@@ -13,7 +13,7 @@ void BrowseForFolder(HWND dialog) {
   LPITEMIDLIST chosen = ShellBrowseForFolder(&info);
   if (chosen != nullptr) {
     // The shell writes at most MAX_PATH bytes, which UnzipToFolder holds.
-    if (ShellGetPathFromIdList(chosen, UnzipToFolder)) SetDlgItemTextA(dialog, CTL_FOLDER, UnzipToFolder);
+    if (ShellGetPathFromIdList(chosen, UnzipToFolder)) SetItemText(dialog, CTL_FOLDER, UnzipToFolder);
     allocator->Free(chosen);
   }
   allocator->Release();

@@ -9,33 +9,12 @@
 static const unsigned kIntroNameLimit = 24;
 static const unsigned kTextRoom = 300;   // introduction text and window title
 
-bool DialogFontInUse() { return UseDialogFont && DialogFont != nullptr; }
-
-void CentreWindow(HWND window) {
-  RECT frame;
-  GetWindowRect(window, &frame);
-  int left = (GetSystemMetrics(SM_CXSCREEN) + frame.left - frame.right) / 2;
-  int top = (GetSystemMetrics(SM_CYSCREEN) + frame.top - frame.bottom) / 2;
-  SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-}
-
-static void SendDialogFont(HWND control) {
-  if (control != nullptr) SendMessageA(control, WM_SETFONT, WPARAM(DialogFont), TRUE);
-}
-
-// Only the two texts that may hold double-byte names take the dialog font.
-static void PassDialogFont(HWND dialog) {
-  if (!DialogFontInUse()) return;
-  SendDialogFont(GetDlgItem(dialog, CTL_INTRO));
-  SendDialogFont(GetDlgItem(dialog, CTL_STATUS));
-}
-
 static void SetIntroAndTitle(HWND dialog) {
   const char* name = BaseName(SelfPath);
   char text[kTextRoom];
   const char* quoted = TextLength(name) > kIntroNameLimit ? MessageText(MSG_THIS_FILE) : name;
   FormatText(text, sizeof text, MessageText(MSG_INTRO), quoted);
-  SetDlgItemTextA(dialog, CTL_INTRO, text);
+  SetItemText(dialog, CTL_INTRO, text);
   FormatText(text, sizeof text, "%s - %s", kSfxCaption, name);
   const char* title = text;
   if (Config.flags & SFX_TITLE_FROM_CAPTION) title = *SfxCaption != 0 ? SfxCaption : MessageText(MSG_SETUP);
@@ -53,30 +32,28 @@ static void CompleteUnzipToFolder() {
 }
 
 static void InitMainDialog(HWND dialog) {
-  if (DialogFontInUse()) SendMessageA(dialog, WM_SETFONT, WPARAM(DialogFont), TRUE);
-  CentreWindow(dialog);
+  SetUpDialog(dialog);
   if (!ShellBrowseForFolder || !ShellGetMalloc || !ShellGetPathFromIdList || !Win4OrLater)
     DestroyWindow(GetDlgItem(dialog, CTL_BROWSE));
   SendDlgItemMessageA(dialog, CTL_OVERWRITE, BM_SETCHECK, OverwriteWithoutPrompt, 0);
-  ShowWindow(GetDlgItem(dialog, CTL_METER), SW_HIDE);
+  ShowItem(dialog, CTL_METER, SW_HIDE);
   Context.ExtractionRunning = false;
   SetIntroAndTitle(dialog);
   SendDlgItemMessageA(dialog, CTL_FOLDER, EM_LIMITTEXT, kFolderChars, 0);
   CompleteUnzipToFolder();
-  SetDlgItemTextA(dialog, CTL_FOLDER, UnzipToFolder);
+  SetItemText(dialog, CTL_FOLDER, UnzipToFolder);
   MainWindow = dialog;
-  ShowWindow(GetDlgItem(dialog, CTL_SPARE_CHECK), SW_HIDE);
-  SetDlgItemTextA(dialog, CTL_STATUS, "");
+  ShowItem(dialog, CTL_SPARE_CHECK, SW_HIDE);
+  SetItemText(dialog, CTL_STATUS, "");
   if (AutoUnzip) PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   SetForegroundWindow(dialog);
   SetActiveWindow(dialog);
 }
 
-// The help text quotes the whole file name, so it is formed in room for the longest one.
+// The help text quotes the whole file name, so it is formed in MessageBuffer, which holds the
+// longest one.
 static void ShowHelp() {
-  char text[kMessageBufferSize];
-  FormatText(text, sizeof text, MessageText(MSG_HELP), BaseName(SelfPath));
-  SysMessageBox(MainWindow, text, kSfxCaption, MB_OK);
+  ShowMessageBox(ComposeMessage(MSG_HELP, BaseName(SelfPath)), MB_OK);
 }
 
 static void RunCommand(HWND dialog, WPARAM command) {
@@ -84,7 +61,7 @@ static void RunCommand(HWND dialog, WPARAM command) {
     case IDOK: RunUnzipCommand(dialog); break;
     case IDCANCEL: EndDialog(dialog, 1); break;
     case CTL_HELP: ShowHelp(); break;
-    case CTL_ABOUT: SysMessageBox(MainWindow, MessageText(MSG_ABOUT), kSfxCaption, MB_OK); break;
+    case CTL_ABOUT: ShowMessageBox(MessageText(MSG_ABOUT), MB_OK); break;
     case CTL_RUN_MANAGER:
       if (RunArchiveManager()) EndDialog(dialog, 1);
       break;
@@ -92,10 +69,16 @@ static void RunCommand(HWND dialog, WPARAM command) {
   }
 }
 
+// Only the two texts that may hold double-byte names take the dialog font.
+static void PassFontToTexts(HWND dialog) {
+  PassDialogFont(dialog, CTL_INTRO);
+  PassDialogFont(dialog, CTL_STATUS);
+}
+
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: InitMainDialog(dialog); return TRUE;
-    case WM_SETFONT: PassDialogFont(dialog); break;
+    case WM_SETFONT: PassFontToTexts(dialog); break;
     case WM_COMMAND: RunCommand(dialog, wParam); break;
     case WM_TIMER: MeterTimerTick(dialog, wParam); break;
   }

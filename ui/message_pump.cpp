@@ -10,8 +10,7 @@ static bool AimedAtDialog(HWND window) {
 }
 
 static bool AskAbort() {
-  return SysMessageBox(MainWindow, MessageText(MSG_ASK_ABORT), kSfxCaption,
-                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+  return ShowMessageBox(MessageText(MSG_ASK_ABORT), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 bool PollAbort() {

@@ -14,7 +14,7 @@ void RegisterMeterClass(void* instance) {
   meterClass.lpfnWndProc = MeterWndProc;
   meterClass.cbWndExtra = 4;
   meterClass.hInstance = HINSTANCE(instance);
-  meterClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  meterClass.hCursor = ArrowCursor;
   meterClass.lpszClassName = "Meter";
   RegisterClassA(&meterClass);
 }
@@ -29,7 +29,7 @@ void ShowCurrentFile() {
   char label[292];
   MeterLabel(label, sizeof label);
   HWND window = HWND(MainWindow);
-  SetDlgItemTextA(window, CTL_STATUS, label);
+  SetItemText(window, CTL_STATUS, label);
   InvalidateRect(GetDlgItem(window, CTL_STATUS), nullptr, FALSE);
 }
 
@@ -40,72 +40,75 @@ void RefreshMeter(unsigned percent) {
   UpdateWindow(window);
 }
 
-// With `create`, selects a new 6-point meter font and returns the font it replaced (null when
-// none could be made); without, selects `font` back and deletes the meter font.
-HFONT SelectMeterFont(HDC dc, HFONT font, bool create) {
-  if (!create) {
-    if (font != nullptr) DeleteObject(SelectObject(dc, font));
-    return nullptr;
-  }
-  HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
-  // 6 points as a character height; everything else left to the font mapper.
-  HFONT meterFont = CreateFontA(GetDeviceCaps(display, LOGPIXELSY) * -6 / 72, 0, 0, 0, 0, FALSE,
+// Selects a new 6-point meter font into the paint context and returns the font it replaced,
+// or null when none could be made. The context is the display's, so its resolution serves.
+static HFONT SelectMeterFont(HDC dc) {
+  HFONT meterFont = CreateFontA(GetDeviceCaps(dc, LOGPIXELSY) * -6 / 72, 0, 0, 0, 0, FALSE,
                                 FALSE, FALSE, SHIFTJIS_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
-  DeleteDC(display);
   return meterFont != nullptr ? HFONT(SelectObject(dc, meterFont)) : nullptr;
+}
+
+// Selects `previous` back and deletes the meter font it replaces.
+static void RestoreFont(HDC dc, HFONT previous) {
+  if (previous != nullptr) DeleteObject(SelectObject(dc, previous));
+}
+
+// Fills `part` in the background colour and draws the label clipped to it.
+static void PaintPart(HDC dc, POINT at, const RECT& part, COLORREF background, COLORREF text,
+                      const char* label) {
+  SetBkColor(dc, background);
+  SetTextColor(dc, text);
+  ExtTextOutA(dc, at.x, at.y, ETO_CLIPPED | ETO_OPAQUE, &part, label, int(TextLength(label)), nullptr);
 }
 
 // One label, drawn twice: clipped to the filled part in the highlight colours, and to the
 // rest in the inverse ones. Each call fills its rectangle, so together they paint it all.
 static void PaintMeter(HWND meter) {
-  int range = LOWORD(SendMessageA(meter, MTR_GETRANGE, 0, 0));
-  int position = LOWORD(SendMessageA(meter, MTR_GETPOS, 0, 0));
+  int range = LOWORD(GetWindowWord(meter, kRangeWord));
+  int position = LOWORD(GetWindowWord(meter, kPositionWord));
   if (range == 0) range = 1, position = 0;
   char label[100];
   MeterLabel(label, sizeof label);
-  int length = int(TextLength(label));
 
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(meter, &paint);
-  HFONT previous = SelectMeterFont(dc, nullptr, true);
+  HFONT previous = SelectMeterFont(dc);
   COLORREF light = GetSysColor(COLOR_HIGHLIGHTTEXT);
   COLORREF dark = GetSysColor(COLOR_HIGHLIGHT);
   SetTextAlign(dc, TA_CENTER);
   RECT client;
   GetClientRect(meter, &client);
   RECT part = {0, 0, client.right * position / range, client.bottom};
-  int x = client.right / 2;
-  int y = 0;
+  POINT at = {client.right / 2, 0};
   SIZE letter;
   if (GetTextExtentPoint32A(dc, "X", 1, &letter)) {
-    y = (client.bottom - letter.cy) >> 2;   // a quarter of the free height from the top
-    SetBkColor(dc, dark);
-    SetTextColor(dc, light);
-    ExtTextOutA(dc, x, y, ETO_CLIPPED | ETO_OPAQUE, &part, label, length, nullptr);
+    at.y = (client.bottom - letter.cy) >> 2;   // a quarter of the free height from the top
+    PaintPart(dc, at, part, dark, light, label);
   }
   part.left = part.right;
   part.right = client.right;
-  SetBkColor(dc, light);
-  SetTextColor(dc, dark);
-  ExtTextOutA(dc, x, y, ETO_CLIPPED | ETO_OPAQUE, &part, label, length, nullptr);
-  SelectMeterFont(dc, previous, false);
+  PaintPart(dc, at, part, light, dark, label);
+  RestoreFont(dc, previous);
   EndPaint(meter, &paint);
+}
+
+// Stores one of the two words and redraws the bar at once.
+static void SetMeterWord(HWND meter, int offset, WPARAM value) {
+  SetWindowWord(meter, offset, WORD(value));
+  InvalidateRect(meter, nullptr, FALSE);
+  UpdateWindow(meter);
 }
 
 LRESULT CALLBACK MeterWndProc(HWND meter, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      SendMessageA(meter, MTR_SETRANGE, 100, 0);
-      SendMessageA(meter, MTR_SETPOS, 50, 0);
+      SetMeterWord(meter, kRangeWord, 100);
+      SetMeterWord(meter, kPositionWord, 50);
       return 0;
     case WM_PAINT: PaintMeter(meter); return 0;
     case WM_GETDLGCODE: return DLGC_STATIC;
-    case MTR_SETRANGE:
-    case MTR_SETPOS:
-      SetWindowWord(meter, message == MTR_SETRANGE ? kRangeWord : kPositionWord, WORD(wParam));
-      InvalidateRect(meter, nullptr, FALSE);
-      UpdateWindow(meter);
-      return 0;
+    case MTR_SETRANGE: SetMeterWord(meter, kRangeWord, wParam); return 0;
+    case MTR_SETPOS: SetMeterWord(meter, kPositionWord, wParam); return 0;
     case MTR_GETRANGE: return LOWORD(GetWindowWord(meter, kRangeWord));
     case MTR_GETPOS: return LOWORD(GetWindowWord(meter, kPositionWord));
   }

@@ -25,30 +25,24 @@ bool RunPasswordDialog(HWND owner) {
 
 // Replaces the stored password; false, with none stored, when there is no memory for it.
 static bool StorePassword(const char* password) {
+  unsigned size = TextLength(password) + 1;
   SysFree(StoredPassword);
-  StoredPassword = static_cast<char*>(SysAlloc(TextLength(password) + 1));
+  StoredPassword = static_cast<char*>(SysAlloc(size));
   if (StoredPassword == nullptr) return false;
-  TextCopy(StoredPassword, password, TextLength(password) + 1);
+  TextCopy(StoredPassword, password, size);
   return true;
 }
 
 static void AcceptPassword(HWND dialog) {
   char password[kPasswordRoom];
-  GetDlgItemTextA(dialog, CTL_PASSWORD, password, kPasswordRoom);
+  GetItemText(dialog, CTL_PASSWORD, password, kPasswordRoom);
   if (password[0] != 0 && StorePassword(password)) EndDialog(dialog, 1);
 }
 
 INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
-    case WM_INITDIALOG:
-      if (DialogFontInUse()) SendMessageA(dialog, WM_SETFONT, WPARAM(DialogFont), TRUE);
-      CentreWindow(dialog);
-      return TRUE;
-    case WM_SETFONT: {
-      HWND field = GetDlgItem(dialog, CTL_PASSWORD);
-      if (DialogFontInUse() && field != nullptr) SendMessageA(field, WM_SETFONT, WPARAM(DialogFont), TRUE);
-      break;
-    }
+    case WM_INITDIALOG: SetUpDialog(dialog); return TRUE;
+    case WM_SETFONT: PassDialogFont(dialog, CTL_PASSWORD); break;
     case WM_COMMAND:
       if (wParam == IDOK) AcceptPassword(dialog);
       if (wParam == IDCANCEL) EndDialog(dialog, 0);

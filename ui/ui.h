@@ -46,18 +46,26 @@ enum MeterMessage : UINT {
   MTR_GETPOS = WM_USER + 3,
 };
 
+// What both dialogs do: at WM_INITDIALOG, pass the dialog font to the dialog (when in use)
+// and centre it on the screen; at WM_SETFONT, pass the dialog font on to a control.
+bool DialogFontInUse();
+void CentreWindow(HWND window);
+void SetUpDialog(HWND dialog);
+void PassDialogFont(HWND dialog, int id);
+// Controls by id; a missing control is left alone.
+void SetItemText(HWND dialog, int id, const char* text);
+void GetItemText(HWND dialog, int id, char* text, int size);   // size counts the terminator
+void ShowItem(HWND dialog, int id, int command);                 // SW_SHOW or SW_HIDE
+
 // Main dialog.
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void RunUnzipCommand(HWND dialog);
 void MeterTimerTick(HWND dialog, WPARAM timer);
 void BrowseForFolder(HWND dialog);
-bool DialogFontInUse();
-void CentreWindow(HWND window);
 
 // Progress meter.
 LRESULT CALLBACK MeterWndProc(HWND meter, UINT message, WPARAM wParam, LPARAM lParam);
 void MeterLabel(char* to, unsigned size);
-HFONT SelectMeterFont(HDC dc, HFONT font, bool create);
 
 // Password dialog.
 bool RunPasswordDialog(HWND owner);

@@ -11,16 +11,20 @@ static const int32_t kDelayedMeterLimit = 0x80000;
 static const UINT kMeterDelay = 500;   // milliseconds
 
 static void ShowMeter(HWND dialog) {
-  ShowWindow(GetDlgItem(dialog, CTL_STATUS), SW_HIDE);
+  ShowItem(dialog, CTL_STATUS, SW_HIDE);
   MeterShown = true;
-  ShowWindow(GetDlgItem(dialog, CTL_METER), SW_SHOW);
+  ShowItem(dialog, CTL_METER, SW_SHOW);
+}
+
+static void SetMeter(HWND dialog, UINT message, WPARAM value) {
+  SendDlgItemMessageA(dialog, CTL_METER, message, value, 0);
 }
 
 static void PrepareMeter(HWND dialog) {
   MeterShown = false;
   if (GetDlgItem(dialog, CTL_METER) == nullptr) return;
-  SendDlgItemMessageA(dialog, CTL_METER, MTR_SETPOS, 0, 0);
-  SendDlgItemMessageA(dialog, CTL_METER, MTR_SETRANGE, 100, 0);
+  SetMeter(dialog, MTR_SETPOS, 0);
+  SetMeter(dialog, MTR_SETRANGE, 100);
   if (int32_t(Config.endRecordStart) < kDelayedMeterLimit && !(Config.flags & SFX_SPANNED))
     MeterTimer = SetTimer(dialog, IDT_METER, kMeterDelay, nullptr);
   if (MeterTimer == 0) ShowMeter(dialog);
@@ -38,30 +42,30 @@ static void Repaint(HWND dialog) {
 
 // False when the folder field cannot be used; the user has been told why.
 static bool AcceptFolder(HWND dialog) {
-  GetDlgItemTextA(dialog, CTL_FOLDER, UnzipToFolder, kFolderChars + 1);
+  GetItemText(dialog, CTL_FOLDER, UnzipToFolder, kFolderChars + 1);
   const char* problem = nullptr;
   if (UnzipToFolder[0] == 0) {
     problem = MessageText(MSG_NO_FOLDER);
   } else if (FolderNameUnusable(UnzipToFolder)) {
     problem = "The selected folder contains unsupported\ncharacters, please choose a different folder.";
   }
-  if (problem != nullptr) SysMessageBox(MainWindow, problem, kSfxCaption, MB_ICONERROR);
+  if (problem != nullptr) ShowMessageBox(problem, MB_ICONERROR);
   return problem == nullptr;
 }
 
 static void ReportResult(HWND dialog, int result) {
   if (result != 0) {
-    SetDlgItemTextA(dialog, CTL_STATUS, MessageText(MSG_ABORTED));
+    SetItemText(dialog, CTL_STATUS, MessageText(MSG_ABORTED));
     EndDialog(dialog, 1);
     return;
   }
   char text[300];
   FormatText(text, sizeof text, MessageText(MSG_FILES_DONE), int(Context.FilesDone));
-  SetDlgItemTextA(dialog, CTL_STATUS, text);
+  SetItemText(dialog, CTL_STATUS, text);
   if (AutoUnzip) {
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   } else {
-    SysMessageBox(MainWindow, text, kSfxCaption, MB_OK);
+    ShowMessageBox(text, MB_OK);
   }
 }
 
@@ -72,27 +76,28 @@ static void Extract(HWND dialog) {
   Context.FilesDone = 0;
   int result = ExtractAll();
   StopMeterTimer(dialog);
-  SendDlgItemMessageA(dialog, CTL_METER, MTR_SETPOS, 100, 0);
+  SetMeter(dialog, MTR_SETPOS, 100);
   Repaint(dialog);
-  if (MeterShown) ShowWindow(GetDlgItem(dialog, CTL_METER), SW_HIDE);
+  if (MeterShown) ShowItem(dialog, CTL_METER, SW_HIDE);
   Repaint(dialog);
-  SetDlgItemTextA(dialog, CTL_STATUS, "");
+  SetItemText(dialog, CTL_STATUS, "");
   ReportResult(dialog, result);
 }
+
+static void EnableUnzip(HWND dialog, BOOL enable) { EnableWindow(GetDlgItem(dialog, IDOK), enable); }
 
 void RunUnzipCommand(HWND dialog) {
   // From the first Unzip on, Enter means Close.
   SendMessageA(dialog, DM_SETDEFID, IDCANCEL, 0);
   SendDlgItemMessageA(dialog, IDOK, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
   SendDlgItemMessageA(dialog, IDCANCEL, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-  HWND unzipButton = GetDlgItem(dialog, IDOK);
-  EnableWindow(unzipButton, FALSE);
+  EnableUnzip(dialog, FALSE);
   OverwriteWithoutPrompt = SendDlgItemMessageA(dialog, CTL_OVERWRITE, BM_GETCHECK, 0, 0) != 0;
   if (AcceptFolder(dialog)) {
-    SetDlgItemTextA(dialog, CTL_STATUS, "");
+    SetItemText(dialog, CTL_STATUS, "");
     if (RunPasswordDialog(dialog)) Extract(dialog);
   }
-  EnableWindow(unzipButton, TRUE);
+  EnableUnzip(dialog, TRUE);
 }
 
 void MeterTimerTick(HWND dialog, WPARAM timer) {
