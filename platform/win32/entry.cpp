@@ -2,9 +2,13 @@
 #include <windows.h>
 #include "app/sfx.h"
 
+// The linker places this at the image's load address, which is the module handle of an
+// executable: what GetModuleHandleA(nullptr) returns, without the call.
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
 extern "C" void __stdcall SfxEntry() {
   char* arguments = SplitCommandLine(GetCommandLineA());
-  ExitProcess(SfxMain(GetModuleHandleA(nullptr), nullptr, arguments, 0));
+  ExitProcess(SfxMain(&__ImageBase, nullptr, arguments, 0));
 }
 
 // The compiler emits calls to these for block copies and clears; string instructions keep
