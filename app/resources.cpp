@@ -1,9 +1,23 @@
 // The message texts and the main dialog template, unpacked once at start-up.
 #include "app/abort.h"
 #include "app/sfx.h"
+#include "app/text.h"
 #include "decode/decode.h"
 
 char* MessageTable;
+
+// Where each text starts, found by walking the unpacked texts: each follows the NUL of the one
+// before, and the template follows the last. Cheaper than carrying the table in the stub.
+static uint16_t TextOffsets[kMessageCount];
+
+static void FindTextOffsets(const char* table) {
+  unsigned at = 0;
+  for (int index = 0; index < MSG_MAIN_TEMPLATE; ++index) {
+    TextOffsets[index] = uint16_t(at);
+    at += TextLength(table + at) + 1;
+  }
+  TextOffsets[MSG_MAIN_TEMPLATE] = uint16_t(at);
+}
 
 // The two last bytes of the table are guards: the decoded block ends well before them.
 static const unsigned kGuardAt = kMessageTableSize - 2;
@@ -19,9 +33,10 @@ void UnpackResources() {
     SysFree(table);
     HeaderCorrupt();
   }
+  FindTextOffsets(table);
   // The texts are stored in the OEM code page; the template after them is UTF-16.
-  SysOemToAnsi(table, unsigned(MessageOffsets[MSG_MAIN_TEMPLATE]));
+  SysOemToAnsi(table, TextOffsets[MSG_MAIN_TEMPLATE]);
   MessageTable = table;
 }
 
-const char* MessageText(int index) { return MessageTable + MessageOffsets[index]; }
+const char* MessageText(int index) { return MessageTable + TextOffsets[index]; }

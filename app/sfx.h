@@ -80,7 +80,8 @@ enum MessageId {
 };
 const int kMessageCount = 53;
 
-// The packed resources, generated at build time.
+// The packed resources, generated at build time. Start-up finds the texts' offsets itself;
+// the packer's table of them stays for the tests to compare.
 extern const unsigned char PackedResources[];
 extern const unsigned PackedResourcesSize;
 extern const int32_t MessageOffsets[kMessageCount];

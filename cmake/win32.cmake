@@ -14,7 +14,7 @@ list(REMOVE_ITEM WIN32_SOURCES "${CMAKE_SOURCE_DIR}/ui/default_folder.cpp")
 add_executable(sfxstub WIN32 ${CORE_SOURCES} ${WIN32_SOURCES} "${PACKED_SOURCE}")
 target_include_directories(sfxstub PRIVATE "${CMAKE_SOURCE_DIR}")
 target_compile_options(sfxstub PRIVATE
-  -Os -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
+  -Oz -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
   -fno-stack-protector -fno-threadsafe-statics -ffunction-sections
   -fno-ident -fno-tree-loop-distribute-patterns -mno-stack-arg-probe -mpreferred-stack-boundary=2 -fomit-frame-pointer
   # Arrays and strings at the alignment the ABI asks, not padded to 32 bytes for speed; less
