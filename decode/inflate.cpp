@@ -223,51 +223,9 @@ static inline void CopyMatch(unsigned char* to, const unsigned char* from, unsig
   }
 }
 
-const unsigned kMaxMatch = 258;
-// Input for the longest symbol when every refill loads a whole word: one refill on 64-bit
-// machines, up to three of at most three bytes on 32-bit ones.
-const unsigned kFastInput = kWordBytes + 8;
-static_assert(kWordBits >= 32, "one refill holds a literal/length code and its extra bits");
-
-// The common case, without the edge checks: while enough input waits that every refill can
-// load a word, and the longest match ends before the window's end (not at it: a full window
-// must be moved out at once), nothing can run dry or reach the end. Returns 0 at the end of
-// block, 1 for an invalid code, -1 at an edge.
-static int DecodeFast(Registers& r, const HuffmanEntry* lengths, const HuffmanEntry* distances,
-                      unsigned lengthBits, unsigned distanceBits) {
-  unsigned char* window = InflateWindow;
-  while (r.available >= kFastInput && r.pos < kWindowSize - kMaxMatch) {
-    if (r.count < kMaxCodeBits + 5) RefillWord(r);
-    const HuffmanEntry* slot = Decode(r, lengths, lengthBits);
-    if (slot == nullptr) return kInflateBad;
-    if (slot->operation == OP_LITERAL) {
-      window[r.pos++] = static_cast<unsigned char>(slot->value);
-      // Literals come in runs; a second one whose code is at hand is taken at once.
-      slot = lengths + (r.buffer & Mask(lengthBits));
-      if (slot->operation == OP_LITERAL && r.count >= slot->bits) {
-        Take(r, slot->bits);
-        window[r.pos++] = static_cast<unsigned char>(slot->value);
-      }
-      continue;
-    }
-    if (slot->operation == OP_END_OF_BLOCK) return kInflateOk;
-    unsigned length = slot->value + Take(r, slot->operation);
-    if (r.count < kMaxCodeBits) RefillWord(r);
-    slot = Decode(r, distances, distanceBits);
-    if (slot == nullptr) return kInflateBad;
-    if (r.count < slot->operation) RefillWord(r);
-    unsigned from = (r.pos - slot->value - Take(r, slot->operation)) & (kWindowSize - 1);
-    unsigned first = from + length <= kWindowSize ? length : kWindowSize - from;
-    CopyMatch(window + r.pos, window + from, first);
-    CopyMatch(window + r.pos + first, window, length - first);
-    r.pos += length;
-  }
-  return -1;
-}
-
 // One symbol with every check: a refill may meet the end of the input, and a match may cross
 // the window's end, in which case it is copied in pieces with the window moved out in between.
-// Returns as DecodeFast, -1 once the symbol is done.
+// Returns 0 at the end of block, 1 for an invalid code, -1 once the symbol is done.
 static int DecodeOne(Registers& r, const HuffmanEntry* lengths, const HuffmanEntry* distances,
                      unsigned lengthBits, unsigned distanceBits) {
   unsigned char* window = InflateWindow;
@@ -304,8 +262,7 @@ static int InflateCodes(const HuffmanEntry* lengths, const HuffmanEntry* distanc
   LoadRegisters(r);
   int result;
   do {
-    result = DecodeFast(r, lengths, distances, lengthBits, distanceBits);
-    if (result < 0) result = DecodeOne(r, lengths, distances, lengthBits, distanceBits);
+    result = DecodeOne(r, lengths, distances, lengthBits, distanceBits);
   } while (result < 0);
   StoreRegisters(r);
   return result;
