@@ -13,23 +13,30 @@ file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS
 list(REMOVE_ITEM WIN32_SOURCES "${CMAKE_SOURCE_DIR}/ui/default_folder.cpp")
 add_executable(sfxstub WIN32 ${CORE_SOURCES} ${WIN32_SOURCES} "${PACKED_SOURCE}")
 target_include_directories(sfxstub PRIVATE "${CMAKE_SOURCE_DIR}")
-target_compile_options(sfxstub PRIVATE
+# Link-time optimisation sees the whole stub at once: it inlines across files, drops what
+# nothing calls, and passes the arguments of functions that only the stub calls in registers.
+# The code is generated at link time, so the same options apply there.
+set(STUB_CODE_OPTIONS
   -Oz -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
-  -fno-stack-protector -fno-threadsafe-statics -ffunction-sections
+  -fno-stack-protector -fno-threadsafe-statics
   -fno-ident -fno-tree-loop-distribute-patterns -mno-stack-arg-probe -mpreferred-stack-boundary=2 -fomit-frame-pointer
-  # Arrays and strings at the alignment the ABI asks, not padded to 32 bytes for speed; less
-  # inlining where it would grow a frame.
-  -malign-data=abi -fconserve-stack
-  -Wall -Wextra)
-target_link_options(sfxstub PRIVATE
-  -nostdlib -nostartfiles -s -Wl,--gc-sections -Wl,-e,_SfxEntry@0
+  -flto
+  # Arrays and strings at the alignment the ABI asks, not padded to 32 bytes for speed.
+  -malign-data=abi
+  # Measured smaller: a function called once stays a call rather than swelling its caller's
+  # frame, and no copies of functions are made for particular argument values. Unused code
+  # is gone before the linker sees it, so the functions share one section rather than each
+  # padding one of its own to 4 bytes.
+  -fno-inline-functions-called-once -fno-ipa-cp -fno-function-sections)
+target_compile_options(sfxstub PRIVATE ${STUB_CODE_OPTIONS} -Wall -Wextra)
+# The stub's own linker script puts the read-only data into the code section (see stub.ld).
+set(STUB_LINKER_SCRIPT "${CMAKE_SOURCE_DIR}/cmake/stub.ld")
+target_link_options(sfxstub PRIVATE ${STUB_CODE_OPTIONS}
+  -nostdlib -nostartfiles -s -Wl,--gc-sections -Wl,-e,_SfxEntry@0 "-Wl,-T,${STUB_LINKER_SCRIPT}"
   -Wl,--subsystem,windows -Wl,--enable-stdcall-fixup -Wl,--disable-reloc-section
   -Wl,--no-insert-timestamp)
+set_property(TARGET sfxstub APPEND PROPERTY LINK_DEPENDS "${STUB_LINKER_SCRIPT}")
 target_link_libraries(sfxstub PRIVATE kernel32 user32 gdi32 advapi32 -lgcc)
-add_custom_command(TARGET sfxstub PRE_LINK
-  COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${CMAKE_OBJCOPY} "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:sfxstub>,|>"
-          -P "${CMAKE_SOURCE_DIR}/cmake/merge_rdata.cmake"
-  VERBATIM)
 # Store the linked entry point in SfxConfig, where the start-up check expects it.
 add_custom_command(TARGET sfxstub POST_BUILD
   COMMAND "${HOST_TOOLS_DIR}/stamp_entry" "$<TARGET_FILE:sfxstub>"
