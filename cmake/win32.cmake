@@ -21,6 +21,9 @@ set(STUB_CODE_OPTIONS
   -fno-stack-protector -fno-threadsafe-statics
   -fno-ident -fno-tree-loop-distribute-patterns -mno-stack-arg-probe -mpreferred-stack-boundary=2 -fomit-frame-pointer
   -flto
+  # The compiler's default for this target, the Pentium Pro, would emit conditional moves,
+  # which the 386 and 486 processors that Windows 95, 98 and NT 4 run on do not have.
+  -march=i386 -mtune=generic
   # Arrays and strings at the alignment the ABI asks, not padded to 32 bytes for speed.
   -malign-data=abi
   # Measured smaller: a function called once stays a call rather than swelling its caller's
