@@ -65,19 +65,15 @@ static void CheckStubCrc(uint32_t length, uint32_t expected) {
   if (!matches) HeaderCorrupt();
 }
 
-// Takes the next NUL-terminated string of the block; damage when the block ends first.
-static const char* NextString(const char** at, const char* end) {
+// Takes the next NUL-terminated string of the block. Damage when the block ends first, or when
+// the text would not fit the `size` bytes it is copied to: that is not something to cut.
+static const char* NextString(const char** at, const char* end, unsigned size) {
   const char* text = *at;
   const char* c = text;
   while (c < end && *c != 0) ++c;
-  if (c == end) HeaderCorrupt();
+  if (c == end || unsigned(c - text) >= size) HeaderCorrupt();
   *at = c + 1;
   return text;
-}
-
-// A text longer than the buffer it is copied to is damage, not something to cut.
-static void CheckFits(const char* text, unsigned size) {
-  if (TextLength(text) >= size) HeaderCorrupt();
 }
 
 static void ReadHeaderBlock() {
@@ -90,19 +86,15 @@ static void ReadHeaderBlock() {
   char block[kHeaderBlockMax];
   if (SysRead(Context.ArchiveFile, block, length) != long(length)) HeaderCorrupt();
 
+  // Nothing is copied before every string has passed.
+  bool hasCaption = (Config.flags & SFX_HAS_CAPTION) != 0;
   const char* at = block;
   const char* end = block + length;
-  const char* folder = NextString(&at, end);
-  NextString(&at, end);   // a field the extractor reads past
-  const char* opening = NextString(&at, end);
-  const char* caption = NextString(&at, end);
-  const char* info = NextString(&at, end);
-
-  bool hasCaption = (Config.flags & SFX_HAS_CAPTION) != 0;
-  CheckFits(folder, sizeof UnzipToFolder);
-  CheckFits(opening, kOpeningMessageSize);
-  if (hasCaption) CheckFits(caption, kCaptionSize);
-  CheckFits(info, kInfoTextSize);
+  const char* folder = NextString(&at, end, sizeof UnzipToFolder);
+  NextString(&at, end, kHeaderBlockMax);   // a field the extractor reads past
+  const char* opening = NextString(&at, end, kOpeningMessageSize);
+  const char* caption = NextString(&at, end, hasCaption ? kCaptionSize : kHeaderBlockMax);
+  const char* info = NextString(&at, end, kInfoTextSize);
 
   TextCopy(UnzipToFolder, folder, sizeof UnzipToFolder);
   if (*opening != 0) {
