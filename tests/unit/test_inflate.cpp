@@ -1,6 +1,7 @@
 // The Deflate decoder: hand-made streams for each rule and trap of the format, streams from
 // zlib, every prefix of valid streams, input in one-byte pieces, and the memory mode's limit.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -290,7 +291,7 @@ class InflateTest : public ::testing::Test {
     Context.Spanned = false;
     AskPassword = false;
     Stage.MemoryMode = false;
-    output_ = ::testing::TempDir() + "inflate_output";
+    output_ = ::testing::TempDir() + "inflate_output" + std::to_string(getpid());
   }
   void TearDown() override {
     Input.current = nullptr;
@@ -614,7 +615,7 @@ class OneByteDisksTest : public InflateTest {
  protected:
   void SetUp() override {
     InflateTest::SetUp();
-    std::string folder = ::testing::TempDir() + "one_byte_disks";
+    std::string folder = ::testing::TempDir() + "one_byte_disks" + std::to_string(getpid());
     ASSERT_EQ(system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str()), 0);
     disk_ = folder + "/SETUP.EXE";
     HostMapDrive('A', folder, 2);
@@ -699,7 +700,7 @@ TEST_F(InflateTest, MemoryModeStopsAtItsLimit) {
 // Entering memory mode ends the current entry's input: the archive is never read, even for the
 // byte past the block's end that a valid stream may ask for.
 TEST_F(InflateTest, MemoryModeNeverReadsTheArchive) {
-  std::string path = ::testing::TempDir() + "memory_mode_archive";
+  std::string path = ::testing::TempDir() + "memory_mode_archive" + std::to_string(getpid());
   std::ofstream(path, std::ios::binary) << std::string(5000, 'x');
   Context.ArchiveFile = SysOpenRead(path.c_str(), false);
   Context.CurrentHeader.compressedSize = 5000;

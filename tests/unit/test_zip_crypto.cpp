@@ -1,6 +1,7 @@
 // Traditional ZIP decryption: the key schedule against a plain reading of the application note,
 // the header check, and an encrypted entry read through the byte source.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -146,7 +147,7 @@ class EncryptedEntryTest : public ::testing::Test {
   void SetUp() override {
     PrepareCore();
     HostResetScript();
-    path_ = ::testing::TempDir() + "encrypted_entry";
+    path_ = ::testing::TempDir() + "encrypted_entry" + std::to_string(getpid());
     Context.Spanned = false;
     Context.HasDescriptor = false;
     Context.CurrentHeader.crc32 = 0x5A000000;
