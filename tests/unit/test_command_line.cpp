@@ -63,7 +63,9 @@ TEST(ParseCommandLine, ReadsAutoAndNoAutoWithTheirFolder) {
     ParseCommandLine(arguments.data());
     EXPECT_EQ(AutoUnzip, c.autoAfter) << "arguments: " << c.arguments;
     EXPECT_STREQ(UnzipToFolder, c.folderAfter) << "arguments: " << c.arguments;
-    if (c.argumentsAfter != nullptr) EXPECT_EQ(arguments, c.argumentsAfter);
+    if (c.argumentsAfter != nullptr) {
+      EXPECT_EQ(arguments, c.argumentsAfter);
+    }
   }
 }
 
