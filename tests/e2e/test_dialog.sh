@@ -21,8 +21,8 @@ make_content() {
 import os, random, sys
 root = sys.argv[1]
 random.seed(3)
-for spec in sys.argv[2:]:
-    name, size = spec.split("=")
+for entry in sys.argv[2:]:
+    name, size = entry.split("=")
     path = os.path.join(root, name)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as file:
