@@ -364,7 +364,7 @@ std::string ReadFailureText(int code) {
          ".  Possible cause: bad disk or file transfer error. <" + std::to_string(code) + ">";
 }
 
-int CatchUnwind(void (*action)()) {
+int CatchUnwind(const std::function<void()>& action) {
   AbortPoint* earlier = CurrentAbortPoint();
   AbortPoint point;
   int code = 0;

@@ -3,6 +3,7 @@
 // local headers of data-descriptor entries made true, as the builder leaves them.
 #pragma once
 #include <stdint.h>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,7 +81,7 @@ std::vector<std::string> BoxTexts();
 std::string ReadFailureText(int code);
 
 // Runs `action` under an abort point of its own: 0 when it returned, else the unwind code.
-int CatchUnwind(void (*action)());
+int CatchUnwind(const std::function<void()>& action);
 
 // Where an image's records start: the n-th occurrence of a signature in `bytes`.
 size_t FindRecord(const std::string& bytes, const char* signature, int occurrence = 0);

@@ -15,6 +15,7 @@
 #include "extract/extract.h"
 #include "platform/host/host_script.h"
 #include "tests/unit/core_fixture.h"
+#include "tests/unit/image_fixture.h"
 
 namespace {
 
@@ -32,21 +33,6 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
 }
 
 long Position() { return SysSeek(Context.ArchiveFile, 0, kSeekCur); }
-
-// Runs `body` under an abort point of its own; the unwind code, or 0 when body returned.
-int UnwindCode(const std::function<void()>& body) {
-  AbortPoint* previous = CurrentAbortPoint();
-  AbortPoint point;
-  ArmAbortPoint(&point);
-  int code = 0;
-  if (SetAbortTarget(point) != 0) {
-    code = LandAbortPoint(&point);
-  } else {
-    body();
-  }
-  RestoreAbortPoint(previous);
-  return code;
-}
 
 class ByteSourceTest : public ::testing::Test {
  protected:
@@ -119,7 +105,7 @@ TEST_F(ByteSourceTest, MemoryModeHandsOutTheBlockAndNeverTheFile) {
 
 TEST_F(ByteSourceTest, TruncatedArchiveIsAReadFailure) {
   OpenArchive(Pattern(3000, 2), 5000);
-  int code = UnwindCode([] {
+  int code = CatchUnwind([] {
     unsigned char sink;
     while (NextByte(&sink)) {
     }
@@ -149,7 +135,7 @@ TEST_F(ByteSourceTest, SpannedEntryContinuesOnTheNextDisk) {
     Context.SpannedExe = true;
     Context.CurrentDisk = 1;
     Bytes got;
-    int code = UnwindCode([&got] {
+    int code = CatchUnwind([&got] {
       unsigned char byte;
       while (NextByte(&byte)) got.push_back(byte);
     });

@@ -15,6 +15,7 @@
 #include "extract/extract.h"
 #include "platform/host/host_script.h"
 #include "tests/unit/core_fixture.h"
+#include "tests/unit/image_fixture.h"
 
 namespace {
 
@@ -62,20 +63,6 @@ Bytes Pattern(unsigned count, unsigned seed) {
   Bytes bytes(count);
   for (unsigned i = 0; i < count; i++) bytes[i] = static_cast<unsigned char>(i * 13 + seed + i / 7);
   return bytes;
-}
-
-int UnwindCode(const std::function<void()>& body) {
-  AbortPoint* previous = CurrentAbortPoint();
-  AbortPoint point;
-  ArmAbortPoint(&point);
-  int code = 0;
-  if (SetAbortTarget(point) != 0) {
-    code = LandAbortPoint(&point);
-  } else {
-    body();
-  }
-  RestoreAbortPoint(previous);
-  return code;
 }
 
 TEST(ZipCrypto, KeyScheduleFollowsTheApplicationNote) {
@@ -221,7 +208,7 @@ TEST_F(EncryptedEntryTest, ArchiveEndingInsideTheHeaderIsReadFailure14) {
   static char password[] = "pw";
   StoredPassword = password;
   OpenEntry("pw", Bytes(), 7);
-  int code = UnwindCode([] { CheckPassword(); });
+  int code = CatchUnwind([] { CheckPassword(); });
   EXPECT_EQ(code, kUnwindAbort);
   ASSERT_EQ(HostBoxes().size(), 1u);
   const std::string& text = HostBoxes()[0].text;
