@@ -45,10 +45,9 @@ bool DecodedCrc(const unsigned char* data, uint32_t size, uint16_t method, uint3
 }
 
 void CheckEntryData(const unsigned char* data, const WalkedEntry& entry, uint32_t crc,
-                    std::vector<std::string>& problems) {
+                    const std::string& label, std::vector<std::string>& problems) {
   uint32_t actualCrc = 0;
   uint64_t actualLength = 0;
-  const std::string label = "entry '" + entry.name + "': ";
   if (!DecodedCrc(data, entry.compressedSize, entry.method, actualCrc, actualLength))
     problems.push_back(label + "its Deflate data is damaged");
   else if (actualCrc != crc || actualLength != entry.uncompressedSize)
@@ -57,7 +56,8 @@ void CheckEntryData(const unsigned char* data, const WalkedEntry& entry, uint32_
 
 class Walker {
  public:
-  Walker(const Bytes& image, ArchiveWalk& walk) : image_(image), walk_(walk) {}
+  Walker(const Bytes& image, const CodePage* page, ArchiveWalk& walk)
+      : image_(image), page_(page), walk_(walk) {}
 
   void Run(size_t at) {
     at_ = at;
@@ -114,13 +114,14 @@ class Walker {
     asStored.compressedSize = entry.compressedSize;
     asStored.uncompressedSize = entry.uncompressedSize;
     const std::string refusal = RefusalReason(asStored);
-    if (!refusal.empty()) walk_.problems.push_back("entry '" + entry.name + "': " + refusal);
+    const std::string label = "entry '" + ReadableName(entry.name, page_) + "': ";
+    if (!refusal.empty()) walk_.problems.push_back(label + refusal);
 
     const bool folder = asStored.IsFolder();
     const uint64_t skipped = folder && entry.uncompressedSize != 0 ? 0 : entry.compressedSize;
-    if (!Has(skipped)) return Stop("entry '" + entry.name + "': its data runs past the end");
+    if (!Has(skipped)) return Stop(label + "its data runs past the end");
     if (!folder && refusal.empty() && !asStored.IsEncrypted() && entry.compressedSize > 0)
-      CheckEntryData(&image_[at_], entry, crc, walk_.problems);
+      CheckEntryData(&image_[at_], entry, crc, label, walk_.problems);
     at_ += skipped;
     if (entry.flags & kFlagDescriptor) at_ += kDescriptorSize;
     walk_.totalSize += entry.uncompressedSize;
@@ -139,15 +140,16 @@ class Walker {
   }
 
   const Bytes& image_;
+  const CodePage* page_;
   ArchiveWalk& walk_;
   uint64_t at_ = 0;
 };
 
 }  // namespace
 
-ArchiveWalk WalkLikeStub(const Bytes& image, uint32_t zipStart) {
+ArchiveWalk WalkLikeStub(const Bytes& image, uint32_t zipStart, const CodePage* page) {
   ArchiveWalk walk;
-  Walker(image, walk).Run(zipStart);
+  Walker(image, page, walk).Run(zipStart);
   return walk;
 }
 

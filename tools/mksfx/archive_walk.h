@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/mksfx/binary.h"
+#include "tools/mksfx/code_page.h"
 
 namespace mksfx {
 
@@ -23,6 +24,7 @@ struct ArchiveWalk {
   uint64_t totalSize = 0;             // sum of the local headers' uncompressed sizes
 };
 
-ArchiveWalk WalkLikeStub(const Bytes& image, uint32_t zipStart);
+// Problems name entries as text of ANSI code page `page` (null: bytes above 0x7F escaped).
+ArchiveWalk WalkLikeStub(const Bytes& image, uint32_t zipStart, const CodePage* page);
 
 }  // namespace mksfx

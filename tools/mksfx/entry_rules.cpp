@@ -86,14 +86,14 @@ std::string RefusalReason(const ZipEntry& entry) {
   return "";
 }
 
-void RefuseUnextractable(const ZipArchive& archive) {
+void RefuseUnextractable(const ZipArchive& archive, const CodePage* page) {
   std::string list;
   size_t refused = 0;
   for (const ZipEntry& entry : archive.entries) {
     const std::string reason = RefusalReason(entry);
     if (reason.empty()) continue;
     ++refused;
-    list += "\n  entry '" + entry.name + "': " + reason;
+    list += "\n  entry '" + ReadableName(entry.name, page) + "': " + reason;
   }
   if (refused > 0)
     throw Failure("the self-extractor could not extract " + std::to_string(refused) +

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "tools/mksfx/code_page.h"
 #include "tools/mksfx/zip_entry.h"
 
 namespace mksfx {
@@ -9,8 +10,9 @@ namespace mksfx {
 // Why the stub could not extract the entry, or an empty string when it can.
 std::string RefusalReason(const ZipEntry& entry);
 
-// Throws one Failure that lists every refused entry with its reason.
-void RefuseUnextractable(const ZipArchive& archive);
+// Throws one Failure that lists every refused entry with its reason; names are shown as
+// text of ANSI code page `page` (null: bytes above 0x7F escaped).
+void RefuseUnextractable(const ZipArchive& archive, const CodePage* page);
 
 // Puts an entry into the form the stub reads: its local header will carry the real CRC and
 // sizes, so bit 3 is cleared, except on encrypted entries, whose password check byte

@@ -96,23 +96,25 @@ DosStamp FileDosStamp(const fs::path& path) {
 }
 
 #ifdef _WIN32
-std::string EntryNameOf(const fs::path& relative, bool) {
+unsigned DefaultCodePage() { return GetACP(); }
+
+std::string EntryNameOf(const fs::path& relative, bool, unsigned codePage) {
   const std::wstring wide = relative.generic_wstring();
   if (wide.empty()) return std::string();
   BOOL lossy = FALSE;
-  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()),
-                                       nullptr, 0, nullptr, &lossy);
+  const int size = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(),
+                                       int(wide.size()), nullptr, 0, nullptr, &lossy);
   std::string name(size_t(size), '\0');
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()), &name[0], size,
-                      nullptr, &lossy);
+  WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()), &name[0],
+                      size, nullptr, &lossy);
   if (size == 0 || lossy)
-    throw Failure("the name " + Quoted(relative) +
-                  " has characters that the Windows ANSI code page cannot hold");
+    throw Failure("the name " + Quoted(relative) + " has characters that code page " +
+                  std::to_string(codePage) + " cannot hold");
   return name;
 }
 
 // Through UTF-16, wiping the copy: the text may be a password.
-AnsiConversion AnsiFromUtf8(unsigned char* text, size_t& size) {
+AnsiConversion AnsiFromUtf8(unsigned char* text, size_t& size, unsigned codePage) {
   if (size == 0) return AnsiConversion::kDone;
   const char* utf8 = reinterpret_cast<const char*>(text);
   const int wideSize = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, int(size),
@@ -122,7 +124,7 @@ AnsiConversion AnsiFromUtf8(unsigned char* text, size_t& size) {
   MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, int(size), wide.data(), wideSize);
   BOOL lossy = FALSE;
   // Never longer than the UTF-8: one or two ANSI bytes for a character of one to four.
-  const int ansiSize = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideSize,
+  const int ansiSize = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), wideSize,
                                            reinterpret_cast<char*>(text), int(size), nullptr,
                                            &lossy);
   SecureZeroMemory(wide.data(), wide.size() * sizeof(wchar_t));
@@ -131,11 +133,13 @@ AnsiConversion AnsiFromUtf8(unsigned char* text, size_t& size) {
   return AnsiConversion::kDone;
 }
 #else
-std::string EntryNameOf(const fs::path& relative, bool keepBytes) {
+unsigned DefaultCodePage() { return kWindows1252; }
+
+std::string EntryNameOf(const fs::path& relative, bool keepBytes, unsigned codePage) {
   std::string name = relative.generic_string();
   if (keepBytes) return name;
   size_t size = name.size();
-  switch (AnsiFromUtf8(reinterpret_cast<unsigned char*>(&name[0]), size)) {
+  switch (AnsiFromUtf8(reinterpret_cast<unsigned char*>(&name[0]), size, codePage)) {
     case AnsiConversion::kDone:
       name.resize(size);
       return name;
@@ -146,13 +150,19 @@ std::string EntryNameOf(const fs::path& relative, bool keepBytes) {
     case AnsiConversion::kUnmappable:
       break;
   }
-  throw Failure("the name " + Quoted(relative) +
-                " has a character that Windows-1252, the code page Western Windows systems "
-                "read names in, cannot hold (--raw-names keeps names as they are)");
+  const std::string page = codePage == kWindows1252
+                               ? "Windows-1252, the code page Western Windows systems read names in,"
+                               : "code page " + std::to_string(codePage);
+  throw Failure("the name " + Quoted(relative) + " has a character ('" +
+                FirstUnmappable(*FindCodePage(codePage, CodePageKind::kAnsi), relative.generic_string()) +
+                "') that " + page +
+                " cannot hold (--raw-names keeps names as they are; --codepage names the code "
+                "page of the systems the self-extractor is for)");
 }
 
-AnsiConversion AnsiFromUtf8(unsigned char* text, size_t& size) {
-  return Windows1252FromUtf8(text, size);
+// Options accept only code pages with a table, and the default has one.
+AnsiConversion AnsiFromUtf8(unsigned char* text, size_t& size, unsigned codePage) {
+  return CodePageFromUtf8(*FindCodePage(codePage, CodePageKind::kAnsi), text, size);
 }
 #endif
 

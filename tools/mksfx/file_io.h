@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tools/mksfx/binary.h"
-#include "tools/mksfx/windows1252.h"
+#include "tools/mksfx/code_page.h"
 
 namespace mksfx {
 
@@ -24,14 +24,18 @@ struct DosStamp {
 // clamped to the years 1980 to 2107).
 DosStamp FileDosStamp(const std::filesystem::path& path);
 
-// A relative path as an entry name: '/' separators, in the ANSI code page the stub reads
-// names in. On Linux the UTF-8 name is converted to Windows-1252 unless `keepBytes` is set;
-// on Windows the system's ANSI code page is used and `keepBytes` has no effect. Throws
-// Failure, naming the file, when a name cannot be converted.
-std::string EntryNameOf(const std::filesystem::path& relative, bool keepBytes);
+// The ANSI code page names are converted to when --codepage does not say: Windows-1252 on
+// Linux, the system's own ANSI code page on Windows.
+unsigned DefaultCodePage();
 
-// Converts UTF-8 text in place to that same ANSI code page; sets `size` to the new length.
-AnsiConversion AnsiFromUtf8(unsigned char* text, size_t& size);
+// A relative path as an entry name: '/' separators, in ANSI code page `codePage`, which the
+// stub reads names in. The name is converted from the system's form (UTF-8 on Linux) unless
+// `keepBytes` is set, which on Windows has no effect. Throws Failure, naming the file, when a
+// name cannot be converted.
+std::string EntryNameOf(const std::filesystem::path& relative, bool keepBytes, unsigned codePage);
+
+// Converts UTF-8 text in place to ANSI code page `codePage`; sets `size` to the new length.
+AnsiConversion AnsiFromUtf8(unsigned char* text, size_t& size, unsigned codePage);
 
 // The folder that holds the running mksfx; `argv0` is the fallback where the system
 // cannot say.

@@ -26,7 +26,7 @@ std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 // Walks the tree; an empty folder is listed itself, a folder with contents only through
 // them. Returns whether `folder` held anything that was kept.
-bool CollectItems(const fs::path& root, const fs::path& folder, bool keepNameBytes,
+bool CollectItems(const fs::path& root, const fs::path& folder, const NameRule& rule,
                   std::vector<FoundItem>& items) {
   std::error_code error;
   fs::directory_iterator it(folder, error);
@@ -37,11 +37,11 @@ bool CollectItems(const fs::path& root, const fs::path& folder, bool keepNameByt
     const fs::file_status link = fs::symlink_status(path);
     const fs::file_status target = fs::status(path, error);
     if (fs::is_directory(target) && !fs::is_symlink(link)) {
-      if (!CollectItems(root, path, keepNameBytes, items))
-        items.push_back({EntryNameOf(path.lexically_relative(root), keepNameBytes) + "/", path});
+      if (!CollectItems(root, path, rule, items))
+        items.push_back({rule.NameOf(path.lexically_relative(root)) + "/", path});
       keptAny = true;
     } else if (fs::is_regular_file(target)) {
-      items.push_back({EntryNameOf(path.lexically_relative(root), keepNameBytes), path});
+      items.push_back({rule.NameOf(path.lexically_relative(root)), path});
       keptAny = true;
     } else {
       std::cerr << "mksfx: warning: leaving out " << Quoted(path)
@@ -85,9 +85,9 @@ ZipEntry MakeEntry(const FoundItem& item, Effort effort) {
 
 }  // namespace
 
-ZipArchive ZipFolder(const fs::path& folder, Effort effort, bool keepNameBytes) {
+ZipArchive ZipFolder(const fs::path& folder, Effort effort, const NameRule& rule) {
   std::vector<FoundItem> items;
-  CollectItems(folder, folder, keepNameBytes, items);
+  CollectItems(folder, folder, rule, items);
   std::sort(items.begin(), items.end(),
             [](const FoundItem& a, const FoundItem& b) { return a.name < b.name; });
   ZipArchive archive;

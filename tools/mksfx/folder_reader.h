@@ -3,15 +3,24 @@
 #pragma once
 #include <filesystem>
 
+#include "tools/mksfx/file_io.h"
 #include "tools/mksfx/options.h"
 #include "tools/mksfx/zip_entry.h"
 
 namespace mksfx {
 
-// Entry names are relative to `folder`, with '/' separators, in the stub's ANSI code page
-// (or as they are, with `keepNameBytes`; see EntryNameOf), sorted byte by byte, so the same
-// tree always gives the same archive. Symbolic links to files are followed; links to folders
-// and special files are left out with a warning on stderr.
-ZipArchive ZipFolder(const std::filesystem::path& folder, Effort effort, bool keepNameBytes);
+// How file names become entry names (see EntryNameOf).
+struct NameRule {
+  bool keepBytes = false;
+  unsigned codePage = kWindows1252;
+  std::string NameOf(const std::filesystem::path& relative) const {
+    return EntryNameOf(relative, keepBytes, codePage);
+  }
+};
+
+// Entry names are relative to `folder`, with '/' separators, made by `rule`, sorted byte by
+// byte, so the same tree always gives the same archive. Symbolic links to files are followed;
+// links to folders and special files are left out with a warning on stderr.
+ZipArchive ZipFolder(const std::filesystem::path& folder, Effort effort, const NameRule& rule);
 
 }  // namespace mksfx

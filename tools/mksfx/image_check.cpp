@@ -91,7 +91,7 @@ void CheckEndRecord(const Bytes& image, ImageReport& report) {
 void CheckArchive(const Bytes& image, ImageReport& report) {
   if (report.config.flags & SFX_SPANNED)
     return Add(report, "archive", "", "spans several disks; not walked");
-  report.walk = WalkLikeStub(image, report.config.zipStart);
+  report.walk = WalkLikeStub(image, report.config.zipStart, report.NamePage());
   report.archiveWalked = true;
   std::string failure;
   for (const std::string& problem : report.walk.problems)
@@ -126,6 +126,10 @@ const char* MethodLabel(uint16_t method) {
 }
 
 }  // namespace
+
+const CodePage* ImageReport::NamePage() const {
+  return FindCodePage(RecordedCodePage(config), CodePageKind::kAnsi);
+}
 
 std::vector<std::string> ImageReport::FailedChecks() const {
   std::vector<std::string> failed;
@@ -167,7 +171,8 @@ void PrintReport(std::ostream& out, const ImageReport& report) {
         << "  flags:           " << Hex(config.flags) << " (" << FlagList(config.flags) << ")\n"
         << "  layout:          settings texts at " << config.headerStart << ", archive at "
         << config.zipStart << ", end record at " << config.endRecordStart << "\n"
-        << "  total size:      " << config.totalSize << " bytes\n";
+        << "  total size:      " << config.totalSize << " bytes\n"
+        << "  code page:       " << RecordedCodePage(config) << " (of the entry names)\n";
   }
   if (report.archiveWalked) {
     out << "Entries:\n"
@@ -175,7 +180,7 @@ void PrintReport(std::ostream& out, const ImageReport& report) {
     for (const WalkedEntry& entry : report.walk.entries) {
       out << "  " << std::left << std::setw(7) << MethodLabel(entry.method) << std::right
           << std::setw(12) << entry.compressedSize << std::setw(14) << entry.uncompressedSize
-          << "  " << entry.name << ((entry.flags & kFlagEncrypted) ? "  (encrypted)" : "") << "\n";
+          << "  " << ReadableName(entry.name, report.NamePage()) << ((entry.flags & kFlagEncrypted) ? "  (encrypted)" : "") << "\n";
     }
     out << "  " << report.walk.entries.size() << " entries, " << report.walk.totalSize
         << " bytes uncompressed\n";

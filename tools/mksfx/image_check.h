@@ -26,6 +26,8 @@ struct ImageReport {
   std::vector<CheckLine> checks;
 
   std::vector<std::string> FailedChecks() const;
+  // The code page the builder recorded for the names; null when mksfx has no table for it.
+  const CodePage* NamePage() const;
 };
 
 ImageReport CheckImage(const Bytes& image);

@@ -8,6 +8,7 @@
 #include "tools/mksfx/file_io.h"
 #include "tools/mksfx/folder_reader.h"
 #include "tools/mksfx/image_check.h"
+#include "tools/mksfx/name_encoding.h"
 #include "tools/mksfx/options.h"
 #include "tools/mksfx/password.h"
 #include "tools/mksfx/sfx_builder.h"
@@ -46,11 +47,33 @@ void RefuseMissingInput(const std::string& path) {
   if (!fs::exists(fs::path(path), error)) throw Failure("the input '" + path + "' does not exist");
 }
 
-ZipArchive ReadInput(const Options& options) {
-  const fs::path input(options.input);
-  if (IsFolder(options.input)) return ZipFolder(input, options.effort, options.rawNames);
+unsigned TargetCodePage(const Options& options) {
+  return options.codePage != 0 ? options.codePage : DefaultCodePage();
+}
+
+ZipArchive ReadFolder(const Options& options) {
+  if (!options.nameEncoding.empty() || options.oemCodePage != 0)
+    throw Failure(
+        "--name-encoding and --oem-codepage are for a ZIP input; a folder's names are taken "
+        "from the system (--raw-names keeps their bytes)");
+  NameRule rule;
+  rule.keepBytes = options.rawNames;
+  rule.codePage = TargetCodePage(options);
+  return ZipFolder(fs::path(options.input), options.effort, rule);
+}
+
+ZipArchive ReadZipFile(const Options& options) {
   RefuseMissingInput(options.input);
-  return ReadZip(ReadWholeFile(input));
+  ZipArchive archive = ReadZip(ReadWholeFile(fs::path(options.input)));
+  const NameReading reading = ParseNameEncoding(
+      options.rawNames ? "raw" : options.nameEncoding,
+      options.oemCodePage != 0 ? options.oemCodePage : kDefaultOemCodePage);
+  ConvertEntryNames(archive, reading, TargetCodePage(options));
+  return archive;
+}
+
+ZipArchive ReadInput(const Options& options) {
+  return IsFolder(options.input) ? ReadFolder(options) : ReadZipFile(options);
 }
 
 // Asked for before the folder is compressed, which may take a while.
@@ -61,9 +84,9 @@ void ReadPassword(const Options& options, Secret& password) {
         "a password can only be given for a folder; the entries of a ZIP file are kept as "
         "they are (encrypt the ZIP file itself, e.g. with zip -e)");
   if (options.passwordFromTerminal)
-    AskForPassword(password);
+    AskForPassword(password, TargetCodePage(options));
   else
-    ReadPasswordFile(options.passwordFile, password);
+    ReadPasswordFile(options.passwordFile, password, TargetCodePage(options));
 }
 
 void EncryptFiles(ZipArchive& archive, const Secret& password) {
@@ -74,7 +97,7 @@ void EncryptFiles(ZipArchive& archive, const Secret& password) {
 // The stub's own view of the new image: entries whose data does not match its CRC (a damaged
 // input ZIP) are caught here rather than on the user's machine.
 void RefuseFailingImage(const Bytes& image) {
-  const ImageReport report = CheckImage(image);
+  const ImageReport report = CheckImage(image);  // names shown in the recorded code page
   std::string failures;
   for (const CheckLine& check : report.checks)
     if (!check.failure.empty()) failures += "\n  " + check.name + ": " + check.failure;
@@ -90,7 +113,8 @@ int Build(const Options& options, const char* argv0) {
   Secret password;
   if (options.Encrypts()) ReadPassword(options, password);
   ZipArchive archive = ReadInput(options);
-  RefuseUnextractable(archive);
+  const unsigned codePage = TargetCodePage(options);
+  RefuseUnextractable(archive, FindCodePage(codePage, CodePageKind::kAnsi));
   for (ZipEntry& entry : archive.entries) NormaliseEntry(entry);
   if (options.Encrypts()) EncryptFiles(archive, password);
   password.Wipe();
@@ -99,6 +123,7 @@ int Build(const Options& options, const char* argv0) {
   settings.texts = options.texts;
   settings.flags = options.flags;
   settings.passwordPrompt = options.passwordPrompt;
+  settings.codePage = codePage;
   const BuiltImage built = BuildImage(stub, archive, settings);
   RefuseFailingImage(built.bytes);
   WriteFileAtomically(options.output, built.bytes);

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/sfx.h"
+#include "tools/mksfx/code_page.h"
 #include "tools/mksfx/file_io.h"
+#include "tools/mksfx/name_encoding.h"
 
 namespace mksfx {
 
@@ -22,9 +24,19 @@ const char kUsageText[] =
     "  --stub FILE               the stub to build on (default: sfxstub.exe next to mksfx)\n"
     "  --fast                    for a folder: compress quickly rather than as tightly as "
     "possible\n"
-    "  --raw-names               for a folder on Linux: keep the bytes of file names instead of\n"
-    "                            converting them from UTF-8 to Windows-1252 (for self-extractors\n"
-    "                            that run under another ANSI code page; names must be in it)\n"
+    "\n"
+    "File names (the self-extractor creates files under names in the ANSI code page):\n"
+    "  --codepage N              the ANSI code page of the Windows systems the self-extractor is\n"
+    "                            for: 1252 (Western, the default), 1250 (Central European),\n"
+    "                            1251 (Cyrillic), 1253 (Greek), 1254 (Turkish), 1255 (Hebrew),\n"
+    "                            1256 (Arabic), 1257 (Baltic), 1258 (Vietnamese), 874 (Thai)\n"
+    "  --name-encoding ENC       for a ZIP file: the encoding of all its names, instead of\n"
+    "                            deciding it per entry: utf-8, cp437, cp850 or another DOS\n"
+    "                            code page, ansi (names already in the --codepage code page)\n"
+    "                            or raw (bytes kept as they are)\n"
+    "  --oem-codepage N          for a ZIP file: the DOS code page of names made on DOS or\n"
+    "                            Windows without a UTF-8 mark (default 437; 850, 852, 866, ...)\n"
+    "  --raw-names               keep the bytes of names as they are, converting nothing\n"
     "\n"
     "Encryption (a folder only; the password is never an argument):\n"
     "  --password                ask for the password on the terminal, without echo, and\n"
@@ -59,6 +71,14 @@ const char kUsageText[] =
     "  -h, --help                show this help\n";
 
 namespace {
+
+// A --codepage or --oem-codepage value: the number of a code page mksfx has a table for.
+unsigned ParseCodePage(const std::string& option, const std::string& value, CodePageKind kind) {
+  const bool digits = !value.empty() && value.size() < 6 &&
+                      value.find_first_not_of("0123456789") == std::string::npos;
+  if (digits && FindCodePage(unsigned(std::stoul(value)), kind)) return unsigned(std::stoul(value));
+  throw Failure(option + " takes one of " + CodePageNumbers(kind) + ", not '" + value + "'");
+}
 
 struct FlagOption {
   const char* name;
@@ -179,6 +199,13 @@ bool ParseValueOption(Options& options, const std::string& name, ArgumentReader&
     texts.caption = reader.TakeValue(name);
   } else if (name == "--info") {
     texts.info = reader.TakeValue(name);
+  } else if (name == "--codepage") {
+    options.codePage = ParseCodePage(name, reader.TakeValue(name), CodePageKind::kAnsi);
+  } else if (name == "--oem-codepage") {
+    options.oemCodePage = ParseCodePage(name, reader.TakeValue(name), CodePageKind::kOem);
+  } else if (name == "--name-encoding") {
+    options.nameEncoding = reader.TakeValue(name);
+    ParseNameEncoding(options.nameEncoding, kDefaultOemCodePage);
   } else if (name == "--info-file") {
     texts.info = ReadTextFile(reader.TakeValue(name));
   } else {
@@ -220,6 +247,8 @@ Options ParseOptions(int argc, char** argv) {
       throw Failure("--check takes only the self-extractor to check");
     return options;
   }
+  if (options.rawNames && !options.nameEncoding.empty())
+    throw Failure("give either --raw-names or --name-encoding, not both");
   if (options.passwordFromTerminal && !options.passwordFile.empty())
     throw Failure("give either --password or --password-file, not both");
   if (options.input.empty()) throw Failure("no input given: name a ZIP file or a folder");

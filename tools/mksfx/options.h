@@ -20,7 +20,10 @@ struct Options {
   uint32_t flags = 0;  // SFX_* chosen on the command line
   PasswordPrompt passwordPrompt = PasswordPrompt::IfEncrypted;
   Effort effort = Effort::Best;
-  bool rawNames = false;  // folder input on Linux: keep names' bytes, do not convert UTF-8
+  bool rawNames = false;  // keep names' bytes: no conversion from UTF-8 or any other encoding
+  unsigned codePage = 0;  // --codepage: the target systems' ANSI code page; 0: the default
+  std::string nameEncoding;  // --name-encoding for a ZIP input; empty: decided per entry
+  unsigned oemCodePage = 0;  // --oem-codepage: the DOS code page of DOS-made names; 0: 437
   // Encryption of a folder's files; the password itself is never an argument.
   bool passwordFromTerminal = false;
   std::string passwordFile;

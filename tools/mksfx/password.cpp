@@ -45,16 +45,16 @@ Failure TooLong(const std::string& source) {
 
 // To the stub's ANSI bytes, then what its dialog could not take: nothing, more than 254
 // characters, or control characters (Tab and the like move the focus instead of typing).
-void MakeTypable(Secret& password, const std::string& source) {
+void MakeTypable(Secret& password, const std::string& source, unsigned codePage) {
   if (password.size() >= Secret::kCapacity) throw TooLong(source);
   size_t size = password.size();
-  const AnsiConversion conversion = AnsiFromUtf8(password.data(), size);
+  const AnsiConversion conversion = AnsiFromUtf8(password.data(), size, codePage);
   if (conversion == AnsiConversion::kNotUtf8)
     throw Failure("the password " + source + " is not UTF-8 text");
   if (conversion == AnsiConversion::kUnmappable)
     throw Failure("the password " + source +
-                  " has a character that the Windows ANSI code page (Windows-1252 in the West) "
-                  "cannot hold, so it could not be typed into the self-extractor");
+                  " has a character that the Windows ANSI code page (" + std::to_string(codePage) +
+                  ") cannot hold, so it could not be typed into the self-extractor");
   password.Resize(size);
   if (password.empty()) throw Failure("the password " + source + " is empty");
   if (password.size() > kMaxPasswordLength) throw TooLong(source);
@@ -67,7 +67,7 @@ void MakeTypable(Secret& password, const std::string& source) {
 
 }  // namespace
 
-void ReadPasswordFile(const fs::path& path, Secret& password) {
+void ReadPasswordFile(const fs::path& path, Secret& password, unsigned codePage) {
   const std::string source = "in '" + path.string() + "'";
   std::ifstream in;
   // Unbuffered, so that the file's bytes land in the secret's buffer and nowhere else.
@@ -80,15 +80,15 @@ void ReadPasswordFile(const fs::path& path, Secret& password) {
   password.Resize(size_t(in.gcount()));
   if (!KeepFirstLine(password)) throw TooLong(source);
   DropByteOrderMark(password);
-  MakeTypable(password, source);
+  MakeTypable(password, source, codePage);
 }
 
-void AskForPassword(Secret& password) {
+void AskForPassword(Secret& password, unsigned codePage) {
   ReadLineWithoutEcho("Password: ", password);
-  MakeTypable(password, "typed");
+  MakeTypable(password, "typed", codePage);
   Secret again;
   ReadLineWithoutEcho("Password again: ", again);
-  MakeTypable(again, "typed again");
+  MakeTypable(again, "typed again", codePage);
   if (again.size() != password.size() ||
       std::memcmp(again.data(), password.data(), password.size()) != 0)
     throw Failure("the two passwords typed differ");

@@ -76,6 +76,7 @@ BuiltImage BuildImage(const Bytes& stub, const ZipArchive& archive, const SfxSet
   std::fill(std::begin(config.unused32), std::end(config.unused32), 0);
   std::fill(std::begin(config.unused48), std::end(config.unused48), 0);
   config.unused58 = 0;
+  RecordCodePage(config, settings.codePage);
   config.stubCrc = 0;
   config.zipStart = uint32_t(zipStart);
   config.headerStart = uint32_t(headerStart);

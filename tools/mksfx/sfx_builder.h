@@ -14,6 +14,7 @@ struct SfxSettings {
   HeaderTexts texts;
   uint32_t flags = 0;  // SFX_* chosen by the user; SFX_HAS_CAPTION is derived
   PasswordPrompt passwordPrompt = PasswordPrompt::IfEncrypted;
+  unsigned codePage = 1252;  // the ANSI code page of the entry names, recorded in SfxConfig
 };
 
 struct BuiltImage {

@@ -13,6 +13,7 @@ enum ZipFlagBits : uint16_t {
   kFlagEncrypted = 0x0001,
   kFlagDescriptor = 0x0008,  // CRC and sizes follow the data
   kFlagStrongEncryption = 0x0040,
+  kFlagUtf8 = 0x0800,  // the name and comment are UTF-8
   kFlagMaskedHeaders = 0x2000,  // central directory encryption: local values are masked
 };
 
