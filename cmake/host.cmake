@@ -50,7 +50,9 @@ if(MKSFX_SOURCES)
 endif()
 file(GLOB UNSFX_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/unsfx/*.cpp")
 if(UNSFX_SOURCES)
-  add_executable(unsfx ${UNSFX_SOURCES})
+  # The code pages of mksfx, to turn the image's names into UTF-8.
+  add_executable(unsfx ${UNSFX_SOURCES} "${CMAKE_SOURCE_DIR}/tools/mksfx/code_page.cpp"
+                 "${CMAKE_SOURCE_DIR}/tools/mksfx/code_page_tables.cpp")
   target_link_libraries(unsfx PRIVATE sfxcore)
 endif()
 

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -15,13 +16,16 @@
 #include "app/text.h"
 #include "extract/extract.h"
 #include "platform/host/host_script.h"
+#include "tools/mksfx/config_record.h"
 #include "tools/unsfx/password_input.h"
+#include "tools/unsfx/utf8_names.h"
 
 namespace {
 
 const char kUsage[] =
     "Usage: unsfx [options] SELF-EXTRACTOR.exe FOLDER\n"
     "Checks a self-extractor as it checks itself at start-up and unpacks its archive into FOLDER.\n"
+    "Names are converted from the self-extractor's Windows code page to UTF-8.\n"
     "\n"
     "Options:\n"
     "  --overwrite           replace files that already exist\n"
@@ -74,10 +78,31 @@ bool ParseOptions(int argc, char** argv, Options* options) {
   return true;
 }
 
+// Where the run unpacks, and how its texts become readable: the stub's texts are in the
+// image's code page, and they name the private folder where the user knows the target.
+struct RunPlace {
+  const mksfx::CodePage* page = nullptr;
+  std::string staging;
+  std::string target;
+};
+
+std::string Readable(const std::string& text, const RunPlace& place) {
+  std::string readable;
+  size_t from = 0;
+  while (true) {
+    const size_t found = place.staging.empty() ? std::string::npos : text.find(place.staging, from);
+    bool kept = false;
+    readable += Utf8Name(text.substr(from, found - from), place.page, kept);
+    if (found == std::string::npos) return readable;
+    readable += place.target;
+    from = found + place.staging.size();
+  }
+}
+
 // Shows a box as the stub would, on stderr, and answers it as an unattended user: overwrite
 // questions by the option, everything else with its safest answer (stop rather than go on).
-int AnswerBox(const HostBox& box, bool overwrite) {
-  fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
+int AnswerBox(const HostBox& box, bool overwrite, const RunPlace& place) {
+  fprintf(stderr, "%s: %s\n", box.caption.c_str(), Readable(box.text, place).c_str());
   switch (box.style & 0xF) {
     case MB_YESNOCANCEL: return overwrite ? IDYES : IDNO;
     case MB_OKCANCEL: return IDCANCEL;
@@ -148,13 +173,24 @@ int main(int argc, char** argv) {
   if (!options.passwordFile.empty() && !ReadPasswordFile(options.passwordFile, &password)) return kRefused;
   if (options.askPassword && !PromptPassword(&password)) return kRefused;
 
-  HostSetBoxHandler([&](const HostBox& box) { return AnswerBox(box, options.overwrite); });
+  RunPlace place;
+  HostSetBoxHandler([&](const HostBox& box) { return AnswerBox(box, options.overwrite, place); });
   if (!LoadRecord(options.image) || !SetPath(SelfPath, sizeof SelfPath, options.image, "self-extractor")) {
     return kRefused;
   }
   if (!StartUp()) return kRefused;
 
-  if (!SetPath(UnzipToFolder, sizeof UnzipToFolder, options.folder, "folder")) return kRefused;
+  place.page = mksfx::FindCodePage(mksfx::RecordedCodePage(Config), mksfx::CodePageKind::kAnsi);
+  place.staging = MakeStagingFolder(options.folder);
+  if (place.staging.empty()) return kRefused;
+  char* target = realpath(options.folder.c_str(), nullptr);
+  place.target = target != nullptr ? target : options.folder;
+  free(target);
+  if (!SetPath(UnzipToFolder, sizeof UnzipToFolder, place.staging, "folder")) {
+    rmdir(place.staging.c_str());
+    return kRefused;
+  }
+  place.staging = UnzipToFolder;
   OverwriteWithoutPrompt = options.overwrite;
   std::vector<char> stored(password.begin(), password.end());
   stored.push_back(0);
@@ -164,6 +200,9 @@ int main(int argc, char** argv) {
   int result = ExtractAll();
   std::fill(stored.begin(), stored.end(), 0);   // the password does not outlive the run
   StoredPassword = nullptr;
+  const MoveTally moved = MoveIntoPlace(place.staging, place.target, place.page, options.overwrite);
+  Context.FilesDone -= moved.keptExisting;
+  if (moved.failed > 0) result = -1;
 
   char summary[300];
   if (result == 0) {
