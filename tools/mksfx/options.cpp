@@ -205,7 +205,7 @@ bool ParseValueOption(Options& options, const std::string& name, ArgumentReader&
     options.oemCodePage = ParseCodePage(name, reader.TakeValue(name), CodePageKind::kOem);
   } else if (name == "--name-encoding") {
     options.nameEncoding = reader.TakeValue(name);
-    ParseNameEncoding(options.nameEncoding, kDefaultOemCodePage);
+    ParseNameEncoding(options.nameEncoding, kDefaultOemCodePage);  // a usage error if unknown
   } else if (name == "--info-file") {
     texts.info = ReadTextFile(reader.TakeValue(name));
   } else {
