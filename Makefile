@@ -1,6 +1,6 @@
 # The two commands of the README drive everything: `make demo` and `make test`.
-# The host build comes first: it makes the tools (resource packer, entry-point stamp, mksfx)
-# that the Windows build runs.
+# The host build comes first: it makes the tools (resource packer, stub trimming, entry-point
+# stamp, mksfx) that the two Windows builds run.
 JOBS ?= 2
 
 .PHONY: deps build test demo unit e2e fuzz clean
@@ -13,7 +13,9 @@ build: deps
 	cmake --build --preset host -j$(JOBS)
 	cmake --preset win32 >/dev/null
 	cmake --build --preset win32 -j$(JOBS)
-	@ls -l build/bin/sfxstub.exe
+	cmake --preset win64 >/dev/null
+	cmake --build --preset win64 -j$(JOBS)
+	@ls -l build/bin/sfxstub.exe build/bin/sfxstub64.exe
 
 test: build
 	cmake --preset asan >/dev/null

@@ -7,11 +7,16 @@
 // Unwind codes: 1 the user cancelled at an overwrite question, 2 everything else.
 enum UnwindCodes { kUnwindCancel = 1, kUnwindAbort = 2 };
 
-#if defined(_WIN32)
+#if defined(_WIN32) && defined(__i386__)
 // The compiler's own setjmp needs no C runtime. It does not restore the head of the SEH chain,
 // so the point keeps it: landing from inside a dialog's handling must not leave the chain
 // pointing into abandoned frames.
 struct AbortPoint { void* frame[5]; uint32_t sehHead; };
+#define SetAbortTarget(point) __builtin_setjmp((point).frame)
+#elif defined(_WIN32)
+// 64-bit Windows keeps no handler chain in the frames: it finds handlers from the stack
+// pointer and the image's unwind tables, so the stack and the registers are all there is.
+struct AbortPoint { void* frame[5]; };
 #define SetAbortTarget(point) __builtin_setjmp((point).frame)
 #else
 #include <setjmp.h>

@@ -33,6 +33,7 @@ target_include_directories(sfxcore PUBLIC "${CMAKE_SOURCE_DIR}")
 
 # Build-machine tools.
 add_executable(stamp_entry "${CMAKE_SOURCE_DIR}/tools/stamp_entry.cpp")
+add_executable(trim_stub "${CMAKE_SOURCE_DIR}/tools/trim_stub.cpp")
 file(GLOB MKSFX_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/mksfx/*.cpp")
 if(MKSFX_SOURCES)
   add_executable(mksfx ${MKSFX_SOURCES})

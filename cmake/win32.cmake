@@ -1,6 +1,12 @@
-# The product: a PE32 GUI executable with its own entry point and no C runtime. Every
-# kilobyte counts, so the stub is built for size and stripped.
-set(HOST_TOOLS_DIR "${CMAKE_SOURCE_DIR}/build/bin" CACHE PATH "Where the host build put pack_resources and stamp_entry")
+# The product: a GUI executable with its own entry point and no C runtime, for 32-bit Windows
+# (PE32, the default stub) or for 64-bit Windows (PE32+, for systems without the 32-bit
+# subsystem). Every kilobyte counts, so the stub is built for size and stripped.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+  set(ARCH_SUFFIX 64)
+else()
+  set(ARCH_SUFFIX "")
+endif()
+set(HOST_TOOLS_DIR "${CMAKE_SOURCE_DIR}/build/bin" CACHE PATH "Where the host build put pack_resources, trim_stub and stamp_entry")
 
 add_custom_command(OUTPUT "${PACKED_SOURCE}"
   COMMAND "${HOST_TOOLS_DIR}/pack_resources" ${RESOURCE_INPUTS} "${PACKED_SOURCE}"
@@ -12,18 +18,16 @@ file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS
   "${CMAKE_SOURCE_DIR}/ui/*.cpp")
 list(REMOVE_ITEM WIN32_SOURCES "${CMAKE_SOURCE_DIR}/ui/default_folder.cpp")
 add_executable(sfxstub WIN32 ${CORE_SOURCES} ${WIN32_SOURCES} "${PACKED_SOURCE}")
+set_target_properties(sfxstub PROPERTIES OUTPUT_NAME sfxstub${ARCH_SUFFIX})
 target_include_directories(sfxstub PRIVATE "${CMAKE_SOURCE_DIR}")
 # Link-time optimisation sees the whole stub at once: it inlines across files, drops what
 # nothing calls, and passes the arguments of functions that only the stub calls in registers.
 # The code is generated at link time, so the same options apply there.
 set(STUB_CODE_OPTIONS
-  -Oz -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
+  -Oz -fno-exceptions -fno-rtti
   -fno-stack-protector -fno-threadsafe-statics
-  -fno-ident -fno-tree-loop-distribute-patterns -mno-stack-arg-probe -mpreferred-stack-boundary=2 -fomit-frame-pointer
+  -fno-ident -fno-tree-loop-distribute-patterns -mno-stack-arg-probe -fomit-frame-pointer
   -flto
-  # The compiler's default for this target, the Pentium Pro, would emit conditional moves,
-  # which the 386 and 486 processors that Windows 95, 98 and NT 4 run on do not have.
-  -march=i386 -mtune=generic
   # Arrays and strings at the alignment the ABI asks, not padded to 32 bytes for speed.
   -malign-data=abi
   # Measured smaller: a function called once stays a call rather than swelling its caller's
@@ -31,35 +35,77 @@ set(STUB_CODE_OPTIONS
   # is gone before the linker sees it, so the functions share one section rather than each
   # padding one of its own to 4 bytes.
   -fno-inline-functions-called-once -fno-ipa-cp -fno-function-sections)
+if(ARCH_SUFFIX)
+  # 64-bit Windows finds exception handlers by walking the stack with the image's unwind
+  # tables, also through the system's frames when a dialog calls back into the stub, so the
+  # tables stay. The entry symbol carries no decoration on this target.
+  set(STUB_ENTRY SfxEntry)
+else()
+  list(APPEND STUB_CODE_OPTIONS
+    # 32-bit Windows chains its exception handlers through the frames instead; no tables.
+    -fno-asynchronous-unwind-tables -fno-unwind-tables -mpreferred-stack-boundary=2
+    # The compiler's default for this target, the Pentium Pro, would emit conditional moves,
+    # which the 386 and 486 processors that Windows 95, 98 and NT 4 run on do not have.
+    -march=i386 -mtune=generic)
+  set(STUB_ENTRY _SfxEntry@0)
+endif()
 target_compile_options(sfxstub PRIVATE ${STUB_CODE_OPTIONS} -Wall -Wextra)
-# The stub's own linker script puts the read-only data into the code section (see stub.ld).
-set(STUB_LINKER_SCRIPT "${CMAKE_SOURCE_DIR}/cmake/stub.ld")
+# The stub's own linker script puts the read-only data into the code section (see stub.ld.in).
+# The import tables: the directory and its terminating entry, then the lookup and address
+# tables and the names, in the order the loader expects.
+set(IMPORT_TABLES [=[
+    KEEP (SORT(*)(.idata$2))
+    KEEP (SORT(*)(.idata$3))
+    LONG (0); LONG (0); LONG (0); LONG (0); LONG (0);
+    KEEP (SORT(*)(.idata$4))
+    KEEP (SORT(*)(.idata$5))
+    KEEP (SORT(*)(.idata$6))
+    KEEP (SORT(*)(.idata$7))]=])
+if(ARCH_SUFFIX)
+  # The 64-bit stub has one section more, its function table; with the zero-filled data at the
+  # end of the imports' section its headers still fit one 512-byte block.
+  set(IMPORTS_AND_DATA "${IMPORT_TABLES}
+    *(.bss)
+    *(COMMON)")
+  set(DATA_OF_ITS_OWN "")
+else()
+  set(IMPORTS_AND_DATA "${IMPORT_TABLES}")
+  set(DATA_OF_ITS_OWN "*(.bss)
+    *(COMMON)")
+endif()
+set(STUB_LINKER_SCRIPT "${CMAKE_BINARY_DIR}/stub.ld")
+configure_file("${CMAKE_SOURCE_DIR}/cmake/stub.ld.in" "${STUB_LINKER_SCRIPT}" @ONLY)
 target_link_options(sfxstub PRIVATE ${STUB_CODE_OPTIONS}
-  -nostdlib -nostartfiles -s -Wl,--gc-sections -Wl,-e,_SfxEntry@0 "-Wl,-T,${STUB_LINKER_SCRIPT}"
-  -Wl,--subsystem,windows -Wl,--enable-stdcall-fixup -Wl,--disable-reloc-section
+  -nostdlib -nostartfiles -s -Wl,--gc-sections -Wl,-e,${STUB_ENTRY} "-Wl,-T,${STUB_LINKER_SCRIPT}"
+  -Wl,--subsystem,windows -Wl,--disable-reloc-section
   -Wl,--no-insert-timestamp)
 set_property(TARGET sfxstub APPEND PROPERTY LINK_DEPENDS "${STUB_LINKER_SCRIPT}")
 target_link_libraries(sfxstub PRIVATE kernel32 user32 gdi32 advapi32 -lgcc)
-# Store the linked entry point in SfxConfig, where the start-up check expects it.
+# Headers in one 512-byte block of the file rather than two (see tools/trim_stub.cpp), then
+# the linked entry point stored in SfxConfig, where the start-up check expects it.
 add_custom_command(TARGET sfxstub POST_BUILD
+  COMMAND "${HOST_TOOLS_DIR}/trim_stub" "$<TARGET_FILE:sfxstub>"
   COMMAND "${HOST_TOOLS_DIR}/stamp_entry" "$<TARGET_FILE:sfxstub>"
-  COMMENT "Stamping the entry point into the configuration record")
+  COMMENT "Trimming the headers and stamping the entry point into the configuration record")
 
 # The end-to-end test driver and the archive-manager stand-in: ordinary Win32 programs.
 file(GLOB DRIVER_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/e2e/driver/*.c")
 if(DRIVER_SOURCES)
   add_executable(sfxdriver ${DRIVER_SOURCES})
+  set_target_properties(sfxdriver PROPERTIES OUTPUT_NAME sfxdriver${ARCH_SUFFIX})
   target_link_options(sfxdriver PRIVATE -static -mconsole)
 endif()
 if(EXISTS "${CMAKE_SOURCE_DIR}/tests/e2e/recorder.c")
   add_executable(recorder WIN32 "${CMAKE_SOURCE_DIR}/tests/e2e/recorder.c")
+  set_target_properties(recorder PROPERTIES OUTPUT_NAME recorder${ARCH_SUFFIX})
   target_link_options(recorder PRIVATE -static)
 endif()
 
-# The builder for Windows users, when the cross zlib is there.
+# The builder for Windows users, when the cross zlib is there: one, from the 32-bit build,
+# which runs on both kinds of Windows and makes both kinds of self-extractor.
 find_package(ZLIB)
 file(GLOB MKSFX_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/mksfx/*.cpp")
-if(ZLIB_FOUND AND MKSFX_SOURCES)
+if(ZLIB_FOUND AND MKSFX_SOURCES AND NOT ARCH_SUFFIX)
   add_executable(mksfx ${MKSFX_SOURCES})
   target_include_directories(mksfx PRIVATE "${CMAKE_SOURCE_DIR}")
   target_link_libraries(mksfx PRIVATE ZLIB::ZLIB)

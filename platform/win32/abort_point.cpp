@@ -1,29 +1,33 @@
-// The abort point in the stub: the compiler's own setjmp, plus the head of the SEH chain.
-// An unwind may start inside a dialog's handling, with the system's frames (and their
-// exception registrations) between the failure and the target; landing puts the chain head
-// back to what it was when the target was armed.
+// The abort point in the stub: the compiler's own setjmp. On 32-bit Windows it also keeps the
+// head of the SEH chain: an unwind may start inside a dialog's handling, with the system's
+// frames (and their exception registrations) between the failure and the target, and landing
+// must put the chain head back to what it was when the target was armed. 64-bit Windows has no
+// such chain (handlers are found through the unwind tables), so there is nothing to put back.
 #include "app/abort.h"
 
 static AbortPoint* target;
 static int unwindCode;
 
-static uint32_t ReadSehHead() {
-  uint32_t head;
-  __asm__ volatile("movl %%fs:0, %0" : "=r"(head));
-  return head;
+#if defined(__i386__)
+static void KeepExceptionChain(AbortPoint* point) {
+  __asm__ volatile("movl %%fs:0, %0" : "=r"(point->sehHead));
 }
 
-static void WriteSehHead(uint32_t head) {
-  __asm__ volatile("movl %0, %%fs:0" : : "r"(head) : "memory");
+static void RestoreExceptionChain(const AbortPoint* point) {
+  __asm__ volatile("movl %0, %%fs:0" : : "r"(point->sehHead) : "memory");
 }
+#else
+static void KeepExceptionChain(AbortPoint*) {}
+static void RestoreExceptionChain(const AbortPoint*) {}
+#endif
 
 void ArmAbortPoint(AbortPoint* point) {
-  point->sehHead = ReadSehHead();
+  KeepExceptionChain(point);
   target = point;
 }
 
 int LandAbortPoint(AbortPoint* point) {
-  WriteSehHead(point->sehHead);
+  RestoreExceptionChain(point);
   target = point;
   return unwindCode;
 }
