@@ -53,6 +53,16 @@ void CheckCrc(const Bytes& image, ImageReport& report) {
   Add(report, "stub CRC", "", Hex(*crc));
 }
 
+// Which Windows the file is for; the stub itself never looks, but a user choosing between the
+// 32-bit and the 64-bit self-extractor wants to know.
+void CheckArchitecture(const Bytes& image, ImageReport& report) {
+  try {
+    Add(report, "executable", "", ArchitectureName(ReadPeLayout(image)));
+  } catch (const Failure& failure) {
+    Add(report, "executable", failure.what());
+  }
+}
+
 void CheckPeEntryPoint(const Bytes& image, ImageReport& report) {
   const uint32_t expected = report.config.entryPoint;
   const size_t peOffset = image.size() >= 64 ? Get32(&image[60]) : image.size();
@@ -149,6 +159,7 @@ ImageReport CheckImage(const Bytes& image) {
   report.config = LoadConfig(image, *record);
   Add(report, "configuration record", "", "at offset " + std::to_string(*record));
   CheckCrc(image, report);
+  CheckArchitecture(image, report);
   CheckPeEntryPoint(image, report);
   if (report.config.complete == 0)
     Add(report, "complete", "the builder did not finish this self-extractor");

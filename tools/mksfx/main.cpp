@@ -107,8 +107,9 @@ void RefuseFailingImage(const Bytes& image) {
 }
 
 int Build(const Options& options, const char* argv0) {
+  const char* defaultStub = options.x64 ? "sfxstub64.exe" : "sfxstub.exe";
   const fs::path stubPath =
-      options.stub.empty() ? ProgramFolder(argv0) / "sfxstub.exe" : fs::path(options.stub);
+      options.stub.empty() ? ProgramFolder(argv0) / defaultStub : fs::path(options.stub);
   const Bytes stub = ReadWholeFile(stubPath);
   Secret password;
   if (options.Encrypts()) ReadPassword(options, password);

@@ -21,7 +21,11 @@ const char kUsageText[] =
     "\n"
     "Output:\n"
     "  -o, --output FILE         the self-extractor to write\n"
-    "  --stub FILE               the stub to build on (default: sfxstub.exe next to mksfx)\n"
+    "  --x64                     make a self-extractor for 64-bit Windows (PE32+), which\n"
+    "                            also runs where 32-bit programs cannot (Windows PE, Server\n"
+    "                            Core without the 32-bit subsystem); built on sfxstub64.exe\n"
+    "  --stub FILE               the stub to build on, 32-bit or 64-bit (default:\n"
+    "                            sfxstub.exe next to mksfx)\n"
     "  --fast                    for a folder: compress quickly rather than as tightly as "
     "possible\n"
     "\n"
@@ -185,6 +189,8 @@ bool ParseValueOption(Options& options, const std::string& name, ArgumentReader&
     options.output = reader.TakeValue(name);
   } else if (name == "--stub") {
     options.stub = reader.TakeValue(name);
+  } else if (name == "--x64") {
+    options.x64 = true;
   } else if (name == "--password-file") {
     options.passwordFile = reader.TakeValue(name);
   } else if (name == "--check") {
@@ -251,6 +257,9 @@ Options ParseOptions(int argc, char** argv) {
     throw Failure("give either --raw-names or --name-encoding, not both");
   if (options.passwordFromTerminal && !options.passwordFile.empty())
     throw Failure("give either --password or --password-file, not both");
+  if (options.x64 && !options.stub.empty())
+    throw Failure("give either --x64 or --stub, not both (--stub names the stub itself, "
+                  "32-bit or 64-bit)");
   if (options.input.empty()) throw Failure("no input given: name a ZIP file or a folder");
   if (options.output.empty()) throw Failure("no output given: use -o OUTPUT.exe");
   return options;

@@ -15,7 +15,8 @@ struct Options {
   std::string checkPath;  // --check FILE: verify and list instead of building
   std::string input;      // a ZIP file or a folder
   std::string output;
-  std::string stub;  // empty: sfxstub.exe next to mksfx
+  std::string stub;  // empty: sfxstub.exe (or with x64, sfxstub64.exe) next to mksfx
+  bool x64 = false;  // build on the 64-bit stub
   HeaderTexts texts;
   uint32_t flags = 0;  // SFX_* chosen on the command line
   PasswordPrompt passwordPrompt = PasswordPrompt::IfEncrypted;

@@ -11,7 +11,9 @@ const char kSectionName[8] = {'_', 't', 'a', 'r', 'n', 'i', 'x', '_'};
 namespace {
 
 const uint16_t kMachineI386 = 0x014C;
+const uint16_t kMachineX86_64 = 0x8664;
 const uint16_t kPe32Magic = 0x010B;
+const uint16_t kPe32PlusMagic = 0x020B;
 const size_t kSectionHeaderSize = 40;
 const size_t kOptionalHeader = 24;  // after the signature and the file header
 
@@ -24,7 +26,9 @@ const size_t kFileAlignmentField = kOptionalHeader + 36;
 const size_t kSizeOfImageField = kOptionalHeader + 56;
 const size_t kSizeOfHeadersField = kOptionalHeader + 60;
 const size_t kCheckSumField = kOptionalHeader + 64;
-const size_t kSmallestOptionalHeader = 96;  // up to the data directory count
+// Up to the data directory count; PE32+ has no base of data but 64-bit stack and heap sizes.
+const size_t kSmallestOptionalHeader = 96;
+const size_t kSmallestOptionalHeader64 = 112;
 
 bool IsPowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
@@ -39,10 +43,14 @@ PeLayout ReadPeLayout(const Bytes& image) {
       std::memcmp(&image[layout.peOffset], "PE\0\0", 4) != 0)
     throw Failure("the stub is not a PE executable (no PE signature)");
   const unsigned char* pe = &image[layout.peOffset];
-  if (Get16(pe + 4) != kMachineI386 || Get16(pe + kOptionalHeader) != kPe32Magic)
-    throw Failure("the stub is not a 32-bit executable for i386");
+  const uint16_t machine = Get16(pe + 4), magic = Get16(pe + kOptionalHeader);
+  if (machine == kMachineX86_64 && magic == kPe32PlusMagic)
+    layout.is64Bit = true;
+  else if (machine != kMachineI386 || magic != kPe32Magic)
+    throw Failure("the stub is neither a 32-bit executable for i386 (PE32) nor a 64-bit one "
+                  "for x86-64 (PE32+)");
   const size_t optionalSize = Get16(pe + kOptionalSizeField);
-  if (optionalSize < kSmallestOptionalHeader)
+  if (optionalSize < (layout.is64Bit ? kSmallestOptionalHeader64 : kSmallestOptionalHeader))
     throw Failure("the stub's optional header is too short");
   layout.sectionCount = Get16(pe + kSectionCountField);
   layout.sectionTable = layout.peOffset + kOptionalHeader + optionalSize;
@@ -55,6 +63,10 @@ PeLayout ReadPeLayout(const Bytes& image) {
   if (layout.sectionTable + kSectionHeaderSize * layout.sectionCount > image.size())
     throw Failure("the stub's section table runs past the end of the file");
   return layout;
+}
+
+const char* ArchitectureName(const PeLayout& layout) {
+  return layout.is64Bit ? "PE32+, x86-64 (64-bit Windows)" : "PE32, i386 (32-bit Windows)";
 }
 
 bool HasSfxSection(const Bytes& image, const PeLayout& layout) {

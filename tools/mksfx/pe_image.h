@@ -1,5 +1,7 @@
-// The PE32 headers of the stub, and adding the section that holds the settings texts and
-// the archive.
+// The PE headers of the stub, 32-bit (PE32, i386) or 64-bit (PE32+, x86-64), and adding the
+// section that holds the settings texts and the archive. Every field the builder reads or
+// writes lies at the same offset in both layouts; only the optional header's length differs,
+// and the section table follows it wherever it ends.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +12,9 @@ namespace mksfx {
 
 extern const char kSectionName[8];  // "_tarnix_", no terminator
 const uint32_t kSectionCharacteristics = 0xE2000040;
-const size_t kPeHeadersSize = 248;  // signature, file and optional header
+// Signature, file and the 32-bit optional header: what the stub reads of its own headers, and
+// what the self-check leaves out with SFX_CRC_AFTER_PE_HEADERS, for both layouts.
+const size_t kPeHeadersSize = 248;
 const size_t kEntryPointInPeHeaders = 40;
 
 struct PeLayout {
@@ -21,10 +25,14 @@ struct PeLayout {
   uint32_t sectionAlignment = 0;
   uint32_t sizeOfHeaders = 0;
   uint32_t entryPoint = 0;
+  bool is64Bit = false;  // PE32+ for x86-64; otherwise PE32 for i386
 };
 
-// Throws Failure unless `image` is a 32-bit PE executable for i386.
+// Throws Failure unless `image` is a PE executable for i386 or x86-64.
 PeLayout ReadPeLayout(const Bytes& image);
+
+// "PE32, i386 (32-bit Windows)" or "PE32+, x86-64 (64-bit Windows)".
+const char* ArchitectureName(const PeLayout& layout);
 
 // Whether the section table names a `_tarnix_` section already.
 bool HasSfxSection(const Bytes& image, const PeLayout& layout);
