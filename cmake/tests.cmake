@@ -27,21 +27,28 @@ if(SFX_FUZZ)
   endforeach()
 endif()
 
-# The built stub itself: format, size budget, imports, stamped entry point, no ZIP signatures.
-if(SFX_E2E)
-  find_package(Python3 COMPONENTS Interpreter REQUIRED)
-  add_test(NAME stub.checks COMMAND Python3::Interpreter
-           "${CMAKE_SOURCE_DIR}/tests/stub/check_stub.py" "${BIN_DIR}/sfxstub.exe")
-endif()
-
-# End-to-end: every tests/e2e/*.sh runs the real stub under Wine. They need the win32 build.
+# End-to-end: every tests/e2e/*.sh runs the real stub under Wine, once for each architecture
+# (they need the win32 and win64 builds). A suite that cannot run here, such as the 32-bit one
+# on a machine that cannot execute 32-bit programs, exits 77 and shows as skipped with why.
 option(SFX_E2E "Register the Wine end-to-end tests" ON)
 if(SFX_E2E)
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
   file(GLOB E2E_SCRIPTS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/e2e/test_*.sh")
-  foreach(script ${E2E_SCRIPTS})
-    get_filename_component(name "${script}" NAME_WE)
-    add_test(NAME e2e.${name} COMMAND bash "${script}")
-    set_tests_properties(e2e.${name} PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine
-      ENVIRONMENT "SFX_ROOT=${CMAKE_SOURCE_DIR};SFX_BIN=${BIN_DIR}")
+  foreach(arch 32 64)
+    if(arch STREQUAL 64)
+      set(suffix 64)
+    else()
+      set(suffix "")
+    endif()
+    # The built stub itself: format, size budget, imports, stamped entry point, no ZIP signatures.
+    add_test(NAME stub.checks${arch} COMMAND Python3::Interpreter
+             "${CMAKE_SOURCE_DIR}/tests/stub/check_stub.py" "${BIN_DIR}/sfxstub${suffix}.exe")
+    foreach(script ${E2E_SCRIPTS})
+      get_filename_component(name "${script}" NAME_WE)
+      add_test(NAME e2e${arch}.${name} COMMAND bash "${script}")
+      set_tests_properties(e2e${arch}.${name} PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine${arch}
+        SKIP_RETURN_CODE 77
+        ENVIRONMENT "SFX_ROOT=${CMAKE_SOURCE_DIR};SFX_BIN=${BIN_DIR};SFX_ARCH=${arch}")
+    endforeach()
   endforeach()
 endif()

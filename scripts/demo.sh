@@ -11,7 +11,14 @@ OUT="$DEMO/out/samples"
 SCREENSHOT="$SFX_ROOT/docs/main-dialog.png"
 TITLE="Tarnix Self-Extractor - samples.exe"
 
-require_file "$SFX_BIN/mksfx" "$SFX_BIN/sfxstub.exe"
+# The 32-bit self-extractor is the default; a machine that cannot run 32-bit programs shows
+# the 64-bit one, which behaves the same.
+ARCH_NOTE=$(wine_loader_problem)
+if [ -n "$ARCH_NOTE" ]; then
+  ARCH_NOTE="$ARCH_NOTE, so the demo makes and runs the 64-bit self-extractor."
+  select_architecture 64
+fi
+require_file "${MKSFX[0]}" "$SFX_STUB"
 require_command xwd convert
 e2e_start
 # The harness's own log of every driver run; shown only when something goes wrong.
@@ -37,10 +44,11 @@ rm -rf "$DEMO"
 mkdir -p "$DEMO/out"
 
 say "Tarnix Self-Extractor demo"
-"$SFX_BIN/mksfx" "$SFX_ROOT/samples" -o "$SFX" --default-folder 'C:\Tarnix Samples' \
+[ -n "$ARCH_NOTE" ] && say "$ARCH_NOTE"
+"${MKSFX[@]}" "$SFX_ROOT/samples" -o "$SFX" --default-folder 'C:\Tarnix Samples' \
   --info "The sample files of the Tarnix Self-Extractor" >>"$LOG" 2>&1 ||
   stop "mksfx could not make $SFX:"
-say "  made build/demo/samples.exe ($(stat -c %s "$SFX") bytes; the stub alone has $(stat -c %s "$SFX_BIN/sfxstub.exe"))" \
+say "  made build/demo/samples.exe ($SFX_ARCH-bit, $(stat -c %s "$SFX") bytes; the stub alone has $(stat -c %s "$SFX_STUB"))" \
   "  from samples/ ($(find "$SFX_ROOT/samples" -type f | wc -l) files, $(find "$SFX_ROOT/samples" -type f -printf '%s\n' | awk '{ n += $1 } END { print n }') bytes)"
 
 # Unattended: the dialog unpacks at once and closes itself; the exit code is 0.

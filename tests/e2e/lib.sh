@@ -15,13 +15,47 @@ E2E_RUN_LIMIT=${E2E_RUN_LIMIT:-120}
 # Exit status of a test that cannot run here (missing tool or artefact).
 E2E_SKIP=77
 
-export WINEPREFIX="$SFX_ROOT/build/wineprefix"
-export WINEARCH=win32
+# The architecture under test: 32 runs sfxstub.exe under 32-bit Wine, 64 runs sfxstub64.exe
+# under 64-bit Wine, each in a prefix of its own. Wine's loaders are called directly: the
+# `wine` command prefers the 32-bit one whenever it is installed, even where it cannot start.
+select_architecture() {
+  SFX_ARCH=$1
+  case $SFX_ARCH in
+    32) E2E_SUFFIX="" WINE_LOADER=/usr/lib/wine/wine SFX_OBJDUMP=i686-w64-mingw32-objdump ;;
+    64) E2E_SUFFIX=64 WINE_LOADER=/usr/lib/wine/wine64 SFX_OBJDUMP=x86_64-w64-mingw32-objdump ;;
+    *) printf 'SFX_ARCH must be 32 or 64, not %s\n' "$SFX_ARCH" >&2; exit 2 ;;
+  esac
+  SFX_STUB="$SFX_BIN/sfxstub$E2E_SUFFIX.exe"
+  SFX_DRIVER="$SFX_BIN/sfxdriver$E2E_SUFFIX.exe"
+  SFX_RECORDER="$SFX_BIN/recorder$E2E_SUFFIX.exe"
+  # The builder, making self-extractors for the architecture under test.
+  MKSFX=("$SFX_BIN/mksfx")
+  [ "$SFX_ARCH" = 64 ] && MKSFX+=(--x64)
+  export WINEPREFIX="$SFX_ROOT/build/wineprefix$SFX_ARCH"
+  export WINEARCH=win$SFX_ARCH
+  E2E_MANAGER_MARK="$WINEPREFIX/.e2e-archive-manager"
+  E2E_NAME=e2e$SFX_ARCH.$(basename "$0" .sh)
+}
+
+# Why this machine cannot run the architecture under test, or nothing when it can. Found out
+# by starting its loader: a kernel without 32-bit support refuses the 32-bit one whatever the
+# packages say.
+wine_loader_problem() {
+  local answer
+  if [ ! -x "$WINE_LOADER" ]; then
+    printf '%s-bit Wine is not installed (%s is missing; scripts/deps.sh installs it)' \
+      "$SFX_ARCH" "$WINE_LOADER"
+  elif ! answer=$("$WINE_LOADER" --version 2>&1); then
+    printf 'this machine cannot run %s-bit programs: starting %s fails with "%s"' \
+      "$SFX_ARCH" "$WINE_LOADER" "${answer##*: }"
+  fi
+}
+
+select_architecture "${SFX_ARCH:-32}"
 export WINEDEBUG=-all
 # No offer to install Mono or Gecko, and no menu entries or file associations on the host.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
-E2E_NAME=$(basename "$0" .sh)
 E2E_FAILURES=0
 E2E_CASE=""
 E2E_TMP=""
@@ -67,8 +101,14 @@ require_command() {
 require_file() {
   local file
   for file; do
-    [ -e "$file" ] || e2e_skip "$file is missing (build the win32 preset first)"
+    [ -e "$file" ] || e2e_skip "$file is missing (build the win$SFX_ARCH preset first)"
   done
+}
+
+require_wine_loader() {
+  local problem
+  problem=$(wine_loader_problem)
+  [ -z "$problem" ] || e2e_skip "$problem"
 }
 
 # --- paths -------------------------------------------------------------------------------
@@ -103,7 +143,7 @@ without_lock() {
 }
 
 wine_quiet() {
-  without_lock timeout -k 5 "$E2E_RUN_LIMIT" wine "$@" </dev/null >>"$E2E_TMP/wine.log" 2>&1
+  without_lock timeout -k 5 "$E2E_RUN_LIMIT" "$WINE_LOADER" "$@" </dev/null >>"$E2E_TMP/wine.log" 2>&1
 }
 
 # SFX_DISPLAY names a display that is already running for this test run; otherwise the test
@@ -168,8 +208,8 @@ ensure_prefix() {
 }
 
 # What one test may change in the shared prefix is put back before the next one runs. A
-# marker says whether the registry needs it, which spares most tests a start of Wine.
-E2E_MANAGER_MARK="$WINEPREFIX/.e2e-archive-manager"
+# marker (E2E_MANAGER_MARK) says whether the registry needs it, which spares most tests a
+# start of Wine.
 
 reset_prefix_state() {
   rm -f "$WINEPREFIX/dosdevices/a:"
@@ -179,8 +219,9 @@ reset_prefix_state() {
 # --- start and end of a test -------------------------------------------------------------
 
 e2e_start() {
-  require_command wine wineserver Xvfb flock timeout
-  require_file "$SFX_BIN/sfxdriver.exe"
+  require_command wineserver Xvfb flock timeout
+  require_wine_loader
+  require_file "$SFX_DRIVER"
   mkdir -p "$SFX_ROOT/build"
   E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/sfx-$E2E_NAME.XXXXXX")
   E2E_SYNC="$E2E_TMP/sync"
@@ -192,7 +233,7 @@ e2e_start() {
   trap 'exit 130' INT
   trap 'exit 143' TERM
   # One test at a time per prefix: the end of a test ends every Wine process in it.
-  exec {E2E_LOCK_FD}>"$SFX_ROOT/build/wineprefix.lock"
+  exec {E2E_LOCK_FD}>"$WINEPREFIX.lock"
   flock -w 300 "$E2E_LOCK_FD" || { fail "the Wine prefix stayed locked"; exit 1; }
   # Left over by a test that was killed: its processes would confuse this one.
   end_wine_session
@@ -272,7 +313,7 @@ start_driver() {
   sed 's/^/  < /' <<<"$script"
   printf '%s\n' "$script" >"$E2E_TMP/driver.script"
   : >"$E2E_TMP/driver.err"
-  without_lock timeout -k 5 "$E2E_RUN_LIMIT" wine "$SFX_BIN/sfxdriver.exe" --timeout "$E2E_WAIT_MS" \
+  without_lock timeout -k 5 "$E2E_RUN_LIMIT" "$WINE_LOADER" "$SFX_DRIVER" --timeout "$E2E_WAIT_MS" \
     "${arguments[@]}" <"$E2E_TMP/driver.script" >"$E2E_TMP/driver.out" 2>"$E2E_TMP/driver.err" &
   E2E_DRIVER_PID=$!
 }
@@ -397,8 +438,8 @@ eject_disk() {
 # Installs the recorder as the archive manager (or the given command line as its open
 # command). What it is started with lands in RECORDER_LOG, one command line a line.
 register_archive_manager() {
-  local command=${1:-"$(winpath "$SFX_BIN/recorder.exe") %1"}
-  require_file "$SFX_BIN/recorder.exe"
+  local command=${1:-"$(winpath "$SFX_RECORDER") %1"}
+  require_file "$SFX_RECORDER"
   RECORDER_LOG="$E2E_TMP/recorder.log"
   rm -f "$RECORDER_LOG"
   export RECORDER_OUT

@@ -34,7 +34,8 @@ FIELDS = {
     "entryPoint": (54, "<I"),
 }
 CRC_AFTER_PE_HEADERS = 0x00000800
-# PE signature, file header and the 224-byte optional header of a 32-bit image.
+# What the self-check leaves out with the flag, in both layouts: the PE signature, the file
+# header and the 224 bytes of a 32-bit optional header.
 PE_HEADERS_SIZE = 248
 
 

@@ -4,8 +4,7 @@
 # dialog, the abort question during a run, the meter against the status line, and Run Tarnix.
 source "$(dirname "$0")/lib.sh"
 
-MKSFX="$SFX_BIN/mksfx"
-require_file "$SFX_BIN/sfxstub.exe" "$MKSFX"
+require_file "$SFX_STUB" "${MKSFX[0]}"
 require_command python3
 e2e_start
 
@@ -35,7 +34,7 @@ build_sfx() {
   local name=$1 content=$2
   shift 2
   SFX="$E2E_TMP/$name"
-  "$MKSFX" "$@" "$content" -o "$SFX" >"$E2E_TMP/mksfx.log" 2>&1 || {
+  "${MKSFX[@]}" "$@" "$content" -o "$SFX" >"$E2E_TMP/mksfx.log" 2>&1 || {
     cat "$E2E_TMP/mksfx.log"
     fail "mksfx could not make $SFX"
   }
@@ -295,7 +294,7 @@ exit=0"
 
 # The program token of the registered command, then the self-extractor's path in quotes.
 # case | registered command (RECORDER: the recorder's path)
-RECORDER="$(winpath "$SFX_BIN/recorder.exe")"
+RECORDER="$(winpath "$SFX_RECORDER")"
 while IFS='|' read -r name command; do
   e2e_case "$name"
   register_archive_manager "${command/RECORDER/$RECORDER}"

@@ -3,8 +3,7 @@
 # answers, an unattended run into a folder with blanks, and a damaged entry that ends the run.
 source "$(dirname "$0")/lib.sh"
 
-MKSFX="$SFX_BIN/mksfx"
-require_file "$SFX_BIN/sfxstub.exe" "$MKSFX"
+require_file "$SFX_STUB" "${MKSFX[0]}"
 require_command python3
 e2e_start
 
@@ -14,7 +13,7 @@ mkdir -p "$CONTENT/sub"
 printf 'alpha\n' >"$CONTENT/a.txt"
 printf 'beta\n' >"$CONTENT/sub/b.txt"
 SFX="$E2E_TMP/setup.exe"
-"$MKSFX" "$CONTENT" -o "$SFX" >"$E2E_TMP/mksfx.log" 2>&1 || { cat "$E2E_TMP/mksfx.log"; fail "mksfx failed"; }
+"${MKSFX[@]}" "$CONTENT" -o "$SFX" >"$E2E_TMP/mksfx.log" 2>&1 || { cat "$E2E_TMP/mksfx.log"; fail "mksfx failed"; }
 
 e2e_case "existing files: No keeps one, Yes replaces the other, Cancel ends the next run"
 OUT="$(make_test_dir out-overwrite)"

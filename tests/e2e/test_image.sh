@@ -5,10 +5,9 @@
 # archive as it was packed.
 source "$(dirname "$0")/lib.sh"
 
-MKSFX="$SFX_BIN/mksfx"
 PATCH_IMAGE="$(dirname "$0")/patch_image.py"
-require_file "$SFX_BIN/sfxstub.exe" "$MKSFX"
-require_command python3 zip i686-w64-mingw32-objdump
+require_file "$SFX_STUB" "${MKSFX[0]}"
+require_command python3 zip "$SFX_OBJDUMP"
 e2e_start
 
 CAPTION="Tarnix Self-Extractor"
@@ -65,7 +64,7 @@ build_sfx() {
   local producer=$1 name=$2
   shift 2
   SFX="$E2E_TMP/$producer-$name.exe"
-  "$MKSFX" "$@" "$E2E_TMP/$producer.zip" -o "$SFX" >"$E2E_TMP/mksfx.log" 2>&1 || {
+  "${MKSFX[@]}" "$@" "$E2E_TMP/$producer.zip" -o "$SFX" >"$E2E_TMP/mksfx.log" 2>&1 || {
     cat "$E2E_TMP/mksfx.log"
     fail "mksfx could not make $SFX"
   }
@@ -172,7 +171,7 @@ CASES
   # The builder leaves a valid PE whose last section holds the settings texts and the archive.
   e2e_case "$producer: PE layout"
   build_sfx "$producer" plain --info "$INFO"
-  if sections=$(i686-w64-mingw32-objdump -h "$SFX" 2>&1); then
+  if sections=$("$SFX_OBJDUMP" -h "$SFX" 2>&1); then
     last=$(awk '$1 ~ /^[0-9]+$/ { name = $2; getline; flags = $0 } END { print name ":" flags }' <<<"$sections" |
       sed 's/: */:/')
     [ "$last" = "_tarnix_:CONTENTS, ALLOC, LOAD, CODE, DATA" ] ||

@@ -5,8 +5,7 @@
 # shows.
 source "$(dirname "$0")/lib.sh"
 
-MKSFX="$SFX_BIN/mksfx"
-require_file "$SFX_BIN/sfxstub.exe" "$MKSFX"
+require_file "$SFX_STUB" "${MKSFX[0]}"
 require_command python3 zip 7zz
 e2e_start
 
@@ -89,7 +88,7 @@ build_sfx() {
   local name=$1
   shift
   SFX="$E2E_TMP/$name.exe"
-  "$MKSFX" "$@" "$E2E_TMP/$name.zip" -o "$SFX" >"$E2E_TMP/mksfx.log" 2>&1 || {
+  "${MKSFX[@]}" "$@" "$E2E_TMP/$name.zip" -o "$SFX" >"$E2E_TMP/mksfx.log" 2>&1 || {
     cat "$E2E_TMP/mksfx.log"
     fail "mksfx could not make $SFX"
   }

@@ -5,9 +5,8 @@
 # Cancel at the prompt, and the question about a drive whose label names no disk of the set.
 source "$(dirname "$0")/lib.sh"
 
-MKSFX="$SFX_BIN/mksfx"
 PATCH_IMAGE="$(dirname "$0")/patch_image.py"
-require_file "$SFX_BIN/sfxstub.exe" "$MKSFX"
+require_file "$SFX_STUB" "${MKSFX[0]}"
 require_command python3
 e2e_start
 
@@ -52,7 +51,7 @@ with zipfile.ZipFile(archive, "w") as zip_file:
             file.write(data)
         zip_file.writestr(zipfile.ZipInfo(name, (2024, 5, 1, 12, 0, 0)), data, compress_type=method)
 EOF
-"$MKSFX" "$E2E_TMP/set.zip" -o "$E2E_TMP/whole.exe" >"$E2E_TMP/mksfx.log" 2>&1 || {
+"${MKSFX[@]}" "$E2E_TMP/set.zip" -o "$E2E_TMP/whole.exe" >"$E2E_TMP/mksfx.log" 2>&1 || {
   cat "$E2E_TMP/mksfx.log"
   fail "mksfx could not make the self-extractor"
 }

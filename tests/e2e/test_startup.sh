@@ -4,7 +4,7 @@
 # which is empty. Either way one box, then the exit code 0.
 source "$(dirname "$0")/lib.sh"
 
-STUB="$SFX_BIN/sfxstub.exe"
+STUB="$SFX_STUB"
 require_file "$STUB"
 e2e_start
 

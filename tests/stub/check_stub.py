@@ -1,14 +1,20 @@
 #!/usr/bin/env python3
-"""Checks the built stub as a release engineer would: a PE32 GUI program for i386, within its
-size budget, importing only system libraries (no C runtime), with its entry point stamped into
-the configuration record, and holding none of the ZIP record signatures anywhere in its bytes.
+"""Checks the built stub as a release engineer would: a GUI program, PE32 for i386 or PE32+ for
+x86-64, within its size budget, importing only system libraries (no C runtime), with its entry
+point stamped into the configuration record, and holding none of the ZIP record signatures
+anywhere in its bytes.
 
 Usage: check_stub.py STUB.exe
 """
 import struct
 import sys
 
-SIZE_BUDGET = 20 * 1024
+# machine: (optional header magic, size budget, the data directories' offset in the optional
+# header, what it is)
+ARCHITECTURES = {
+    0x14C: (0x10B, 20 * 1024, 96, "PE32 for i386"),
+    0x8664: (0x20B, 26 * 1024, 112, "PE32+ for x86-64"),
+}
 SIGNATURES = [b"PK\x03\x04", b"PK\x01\x02", b"PK\x05\x06", b"PK\x07\x08", b"PK00"]
 MAGIC = b"KVQ\x01sfx\x02"
 SYSTEM_LIBRARIES = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll"}
@@ -35,21 +41,24 @@ def imported_libraries(data, sections, import_rva):
 def main():
     data = open(sys.argv[1], "rb").read()
     problems = []
-    if len(data) > SIZE_BUDGET:
-        problems.append(f"the stub is {len(data)} bytes, over its budget of {SIZE_BUDGET}")
     if data[:2] != b"MZ":
         sys.exit("not an executable: no MZ header")
     pe = struct.unpack_from("<I", data, 60)[0]
     if data[pe:pe + 4] != b"PE\0\0":
         sys.exit("not a PE file")
     machine, section_count = struct.unpack_from("<HH", data, pe + 4)
+    if machine not in ARCHITECTURES:
+        sys.exit(f"machine {machine:#x} is neither i386 nor x86-64")
+    expected_magic, budget, directories, kind = ARCHITECTURES[machine]
     optional = pe + 24
     magic, = struct.unpack_from("<H", data, optional)
     entry_point, = struct.unpack_from("<I", data, optional + 16)
     subsystem, = struct.unpack_from("<H", data, optional + 68)
-    import_rva, = struct.unpack_from("<I", data, optional + 104)
-    if machine != 0x14C or magic != 0x10B:
-        problems.append(f"not PE32 for i386 (machine {machine:#x}, optional header {magic:#x})")
+    import_rva, = struct.unpack_from("<I", data, optional + directories + 8)
+    if magic != expected_magic:
+        problems.append(f"not {kind} (optional header {magic:#x})")
+    if len(data) > budget:
+        problems.append(f"the stub is {len(data)} bytes, over its budget of {budget}")
     if subsystem != 2:
         problems.append(f"subsystem {subsystem}, not the Windows GUI (2)")
 
@@ -74,7 +83,7 @@ def main():
 
     for problem in problems:
         print("FAIL:", problem)
-    print(f"stub: {len(data)} bytes, imports from {', '.join(sorted(libraries))}")
+    print(f"stub: {kind}, {len(data)} bytes, imports from {', '.join(sorted(libraries))}")
     sys.exit(1 if problems else 0)
 
 
