@@ -11,24 +11,47 @@ char* SplitCommandLine(char* commandLine) {
   return *at == 0 ? at : at + 1;
 }
 
-static bool StartsWith(const char* text, const char* prefix) {
-  while (*prefix != 0 && *text == *prefix) ++text, ++prefix;
-  return *prefix == 0;
+// The keywords are fixed here rather than read from the message table: a refusal before the
+// table is unpacked must already know whether the run is unattended. "AUTO" is the tail.
+static const char kNoAutoKeyword[] = "NOAUTO";
+
+// Letters in any case: the comparison ignores the bit that upper-casing clears.
+static bool StartsWithKeyword(const char* text, const char* keyword) {
+  while (*keyword != 0 && char(*text & ~0x20) == *keyword) ++text, ++keyword;
+  return *keyword == 0;
+}
+
+enum AutoOption { kNoOption, kAutoOption, kNoAutoOption };
+
+// Which AUTO option the argument text holds. Only the word after the first '-' or '/' counts;
+// `word` gets its start, or null when it is shorter than the shorter keyword.
+static AutoOption FindAutoOption(char* arguments, char** word) {
+  char* option = arguments;
+  *word = nullptr;
+  while (*option != 0 && *option != '-' && *option != '/') ++option;
+  if (*option == 0) return kNoOption;
+  ++option;   // only the first option character is ever considered
+  if (TextLength(option) < 4) return kNoOption;
+  *word = option;
+  if (StartsWithKeyword(option, kNoAutoKeyword)) return kNoAutoOption;
+  return StartsWithKeyword(option, kNoAutoKeyword + 2) ? kAutoOption : kNoOption;
+}
+
+bool AsksAutoUnzip(char* arguments) {
+  char* word;
+  AutoOption option = FindAutoOption(arguments, &word);
+  if (option == kNoOption) return (Config.flags & SFX_AUTO_UNZIP) != 0;
+  return option == kAutoOption;
 }
 
 void ParseCommandLine(char* arguments) {
-  char* option = arguments;
-  while (*option != 0 && *option != '-' && *option != '/') ++option;
-  if (*option == 0) return;
-  ++option;   // only the first option character is ever considered
-  if (TextLength(option) < 4) return;
+  char* option;
+  AutoOption found = FindAutoOption(arguments, &option);
+  if (option == nullptr) return;
   for (char* c = option; *c != 0 && *c != ' '; ++c) *c = char(*c & ~0x20);
 
-  if (StartsWith(option, MessageText(MSG_NOAUTO))) {
-    AutoUnzip = false;
-    return;
-  }
-  if (!StartsWith(option, MessageText(MSG_AUTO))) return;
+  if (found == kNoAutoOption) AutoUnzip = false;
+  if (found != kAutoOption) return;
   AutoUnzip = true;
 
   const char* folder = option + 4;

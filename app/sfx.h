@@ -61,6 +61,7 @@ extern char* SfxCaption;         // kCaptionSize bytes
 extern char* InfoText;           // kInfoTextSize bytes
 extern char* MessageBuffer;      // kMessageBufferSize bytes
 extern bool AutoUnzip;
+extern int ExitCode;             // the process's exit code should it end now (ExitCodes)
 extern bool OverwriteWithoutPrompt;
 extern bool AskPassword;         // also: the current entry is encrypted, during a run
 extern bool Win4OrLater;
@@ -70,7 +71,7 @@ extern char* StoredPassword;     // the confirmed password, null until then
 // Message indexes in the MessageTable.
 enum MessageId {
   MSG_INCOMPLETE = 0, MSG_INSERT_DISK = 1, MSG_BAD_DISK = 4, MSG_NO_PASSWORD = 5,
-  MSG_WRONG_PASSWORD = 6, MSG_NOAUTO = 7, MSG_SETUP = 8, MSG_AUTO = 9, MSG_NEEDS_WIN95 = 10,
+  MSG_WRONG_PASSWORD = 6, MSG_SETUP = 8, MSG_NEEDS_WIN95 = 10,
   MSG_ASK_ABORT = 11, MSG_ABORTED = 13, MSG_OVERWRITE = 16, MSG_NO_FOLDER = 17,
   MSG_FILES_DONE = 21, MSG_INTRO = 22, MSG_NO_MANAGER = 27, MSG_CANT_CREATE = 28,
   MSG_BAD_METHOD = 29, MSG_BAD_CRC = 30, MSG_BAD_HEADER = 31, MSG_CANT_CREATE_FOLDER = 32,
@@ -92,8 +93,21 @@ void UnpackResources();
 const char* MessageText(int index);
 extern char* MessageTable;
 
+// How the program ended, as its exit code: for scripts, which have no other signal. Only an
+// unattended run (AutoUnzip) reports; a person's run always ends with kExitDone. The Linux
+// extractor uses the same values.
+enum ExitCodes {
+  kExitDone = 0,        // every entry extracted (skipped ones included)
+  kExitAbandoned = 1,   // the run ended early (an error, the user's abort or Cancel), or never ran
+  kExitRefused = 2,     // start-up refused the self-extractor: damaged, incomplete, wrong system
+  kExitDeclined = 3,    // No or Cancel at the opening question, or -info instead of a run
+};
+
 // Start-up.
 int SfxMain(void* instance, void* previous, char* arguments, int show);
+// The unattended choice that ParseCommandLine will make, made early without changing the text:
+// the command line's AUTO or NOAUTO, otherwise SFX_AUTO_UNZIP.
+bool AsksAutoUnzip(char* arguments);
 void ParseCommandLine(char* arguments);
 char* SplitCommandLine(char* commandLine);   // the argument text after the program name
 void InitImage();

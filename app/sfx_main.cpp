@@ -1,5 +1,5 @@
 // The spine of the program: from a bare process to the main dialog and back. The exit code
-// is 0 whatever happens.
+// is 0 whatever happens, unless the run is unattended (ExitCodes in sfx.h).
 #include "app/abort.h"
 #include "app/sfx.h"
 #include "app/text.h"
@@ -84,38 +84,46 @@ int SfxMain(void* instance, void*, char* arguments, int) {
   InfoText = static_cast<char*>(SysAlloc(kInfoTextSize));
   MessageBuffer = static_cast<char*>(SysAlloc(kMessageBufferSize));
   FindSelfPath();
+  // Known before the image is read, so that a refusal can already tell a waiting script; the
+  // argument text stays as it is for -info and ParseCommandLine.
+  bool unattended = AsksAutoUnzip(arguments);
+  int declined = unattended ? kExitDeclined : kExitDone;
+  ExitCode = unattended ? kExitRefused : kExitDone;
 
   AbortPoint startup;
   ArmAbortPoint(&startup);
   if (SetAbortTarget(startup) != 0) {
     LandAbortPoint(&startup);
-    return 0;   // a failure before or outside a run ends the program
+    return ExitCode;   // a failure before or outside a run ends the program
   }
   InitImage();
   if (!CheckEntryPoint()) {
     ShowMessageBox(MessageText(MSG_DAMAGED), MB_OK | MB_ICONERROR);
-    return 0;
+    return ExitCode;
   }
   if (HasInfoOption(arguments)) {
     ShowMessageBox(InfoText, MB_OK);
-    return 0;
+    return declined;
   }
   if (version.win9xFamily && version.major < 4) {
     ShowMessageBox(MessageText(MSG_NEEDS_WIN95), MB_OK);
-    return 0;
+    return ExitCode;
   }
   Win4OrLater = version.major >= 4;
   if (Config.complete == 0) {
     ShowMessageBox(MessageText(MSG_INCOMPLETE), MB_OK | MB_ICONERROR);
-    return 0;
+    return ExitCode;
   }
   OverwriteWithoutPrompt = (Config.flags & SFX_OVERWRITE) != 0;
   AskPassword = (Config.flags & SFX_ASK_PASSWORD) != 0;
   RegisterMeterClass(instance);
-  if (!GreetUser()) return 0;
+  if (!GreetUser()) return declined;
   if (Config.flags & SFX_AUTO_UNZIP) AutoUnzip = true;
   ParseCommandLine(arguments);
+  // Closing the dialog before a run has finished leaves the archive unextracted; the dialog
+  // records a finished unattended run.
+  ExitCode = AutoUnzip ? kExitAbandoned : kExitDone;
   RunDialogFromTable();
   Shutdown();
-  return 0;
+  return ExitCode;
 }

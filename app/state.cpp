@@ -16,6 +16,7 @@ char* SfxCaption;
 char* InfoText;
 char* MessageBuffer;
 bool AutoUnzip;
+int ExitCode;
 bool OverwriteWithoutPrompt;
 bool AskPassword;
 bool Win4OrLater;

@@ -63,6 +63,7 @@ static void ReportResult(HWND dialog, int result) {
   FormatText(text, sizeof text, MessageText(MSG_FILES_DONE), int(Context.FilesDone));
   SetItemText(dialog, CTL_STATUS, text);
   if (AutoUnzip) {
+    ExitCode = kExitDone;   // the one outcome an unattended run reports as success
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   } else {
     ShowMessageBox(text, MB_OK);

@@ -37,7 +37,8 @@ const char kUsage[] =
     "Exit status: 0 when every file was unpacked, 1 when the run was abandoned, 2 when the\n"
     "self-extractor was refused or the command line is wrong.\n";
 
-enum ExitStatus { kDone = 0, kAbandoned = 1, kRefused = 2 };
+// The self-extractor's own codes where the meaning is the same, so that a script reads both alike.
+enum ExitStatus { kDone = kExitDone, kAbandoned = kExitAbandoned, kRefused = kExitRefused };
 
 struct Options {
   std::string image;
