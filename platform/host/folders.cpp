@@ -62,7 +62,13 @@ bool SysSetCurrentFolder(const char* path) {
   return HostPath(path, &hostPath) && chdir(hostPath.c_str()) == 0;
 }
 
+// The program's own file: the running one, unless a test has named a self-extractor to start.
+static std::string modulePath;
+
+void HostSetModulePath(const char* path) { modulePath = path != nullptr ? path : ""; }
+
 unsigned SysModulePath(char* to, unsigned size) {
+  if (!modulePath.empty()) return CopyResult(modulePath.c_str(), to, size);
   char path[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
   if (length <= 0) return 0;

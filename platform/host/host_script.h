@@ -48,6 +48,9 @@ void HostForgetDrives();
 void HostLimitWrites(long bytes);
 
 void HostSetVersion(unsigned major, bool win9xFamily);
+// What SysModulePath reports, so that a test can start a self-extractor through SfxMain; null
+// puts back the running program.
+void HostSetModulePath(const char* path);
 // The ANSI code page (1252 at first); 932 makes SysCharNext step over double-byte characters.
 void HostSetCodePage(unsigned codePage);
 // What SysWindowsFolder reports; null puts back the default.

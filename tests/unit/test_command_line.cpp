@@ -37,26 +37,27 @@ struct ParseCase {
   const char* argumentsAfter;  // the option word is upper-cased in place
 };
 
+const ParseCase kParseCases[] = {
+    {"/auto", false, true, "Header", "/AUTO"},
+    {"-Auto", false, true, "Header", "-AUTO"},
+    {"-noauto", true, false, "Header", "-NOAUTO"},
+    {"-AUTO C:\\My Files", false, true, "C:\\My Files", "-AUTO C:\\My Files"},
+    {"-AUTO \"C:\\folder with blanks\" more", false, true, "C:\\folder with blanks", nullptr},
+    {"-AUTO \"C:\\unclosed", false, true, "C:\\unclosed", nullptr},
+    {"-AUTOMATIC", false, true, "MATIC", "-AUTOMATIC"},
+    {"-automatic", false, true, "MATIC", "-AUTOMATIC"},
+    {"-x -AUTO", false, false, "Header", nullptr},
+    {"-AUTO   ", false, true, "Header", nullptr},
+    {" -AUTO", false, true, "Header", nullptr},
+    {"-AUT", false, false, "Header", "-AUT"},
+    {"-nOaUtO x", true, false, "Header", "-NOAUTO x"},
+    {"no option at all", true, true, "Header", "no option at all"},
+    {"-setup", true, true, "Header", "-SETUP"},
+};
+
 TEST(ParseCommandLine, ReadsAutoAndNoAutoWithTheirFolder) {
-  const ParseCase cases[] = {
-      {"/auto", false, true, "Header", "/AUTO"},
-      {"-Auto", false, true, "Header", "-AUTO"},
-      {"-noauto", true, false, "Header", "-NOAUTO"},
-      {"-AUTO C:\\My Files", false, true, "C:\\My Files", "-AUTO C:\\My Files"},
-      {"-AUTO \"C:\\folder with blanks\" more", false, true, "C:\\folder with blanks", nullptr},
-      {"-AUTO \"C:\\unclosed", false, true, "C:\\unclosed", nullptr},
-      {"-AUTOMATIC", false, true, "MATIC", "-AUTOMATIC"},
-      {"-automatic", false, true, "MATIC", "-AUTOMATIC"},
-      {"-x -AUTO", false, false, "Header", nullptr},
-      {"-AUTO   ", false, true, "Header", nullptr},
-      {" -AUTO", false, true, "Header", nullptr},
-      {"-AUT", false, false, "Header", "-AUT"},
-      {"-nOaUtO x", true, false, "Header", "-NOAUTO x"},
-      {"no option at all", true, true, "Header", "no option at all"},
-      {"-setup", true, true, "Header", "-SETUP"},
-  };
   PrepareCore();
-  for (const ParseCase& c : cases) {
+  for (const ParseCase& c : kParseCases) {
     std::string arguments = c.arguments;
     AutoUnzip = c.autoBefore;
     TextCopy(UnzipToFolder, "Header", sizeof UnzipToFolder);
@@ -67,6 +68,20 @@ TEST(ParseCommandLine, ReadsAutoAndNoAutoWithTheirFolder) {
       EXPECT_EQ(arguments, c.argumentsAfter);
     }
   }
+}
+
+// Start-up decides before the image is read whether the run is unattended, with the image's
+// flag standing for AutoUnzip before the command line is read; ParseCommandLine must agree.
+TEST(AsksAutoUnzip, MakesParseCommandLinesChoiceWithoutChangingTheText) {
+  PrepareCore();
+  const uint32_t flags = Config.flags;
+  for (const ParseCase& c : kParseCases) {
+    std::string arguments = c.arguments;
+    Config.flags = c.autoBefore ? uint32_t(SFX_AUTO_UNZIP) : 0u;
+    EXPECT_EQ(AsksAutoUnzip(arguments.data()), c.autoAfter) << "arguments: " << c.arguments;
+    EXPECT_EQ(arguments, c.arguments);
+  }
+  Config.flags = flags;
 }
 
 TEST(ParseCommandLine, CutsAFolderLongerThanItsBuffer) {

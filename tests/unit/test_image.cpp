@@ -6,11 +6,13 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/abort.h"
 #include "app/sfx.h"
 #include "decode/decode.h"
 #include "extract/extract.h"
+#include "platform/host/host_interface.h"
 #include "platform/host/host_script.h"
 #include "tests/unit/core_fixture.h"
 #include "tests/unit/image_fixture.h"
@@ -241,6 +243,100 @@ TEST_F(ImageChecks, AMissingFileIsHeaderCorrupt) {
   EXPECT_EQ(CatchUnwind(InitImage), kUnwindAbort);
   ASSERT_EQ(HostBoxes().size(), 1u);
   EXPECT_EQ(HostBoxes()[0].text, kHeaderCorruptText);
+}
+
+// What SfxMain ends with, for a script that started it: each way the program can end, run as a
+// person would (no option), unattended by the command line (-AUTO), unattended by the image's
+// flag, and with the flag turned off by -NOAUTO. Only the unattended ways report; all four
+// show the same boxes.
+struct EndingCase {
+  const char* what;
+  Settings settings;
+  const char* arguments;   // after the AUTO option, when there is one
+  int openingAnswer;       // 0: none queued
+  bool oldWindows;         // Win32s on Windows 3.1
+  int unattendedCode;
+  bool reachesDialog;
+};
+
+class ProgramEndings : public ImageChecks {
+ protected:
+  // Starts the image as the stub would start itself: SfxMain, from its own record and file.
+  int RunProgram(const std::string& image, const std::string& arguments) {
+    ReleaseStartupState();
+    for (char** block : {&SfxCaption, &InfoText, &MessageBuffer}) {
+      SysFree(*block);
+      *block = nullptr;
+    }
+    std::string path = folder_ / "setup.exe";
+    WriteFileBytes(path, image);
+    long at = FindConfigRecord(reinterpret_cast<const unsigned char*>(image.data()), image.size());
+    memcpy(&Config, image.data() + at, sizeof Config);
+    HostSetModulePath(path.c_str());
+    AutoUnzip = false;   // as in a new process
+    std::string text = arguments;
+    AbortPoint* earlier = CurrentAbortPoint();
+    int code = SfxMain(nullptr, nullptr, text.data(), 0);
+    RestoreAbortPoint(earlier);   // SfxMain's start-up target died with its frame
+    HostSetModulePath(nullptr);
+    PrepareCore();
+    return code;
+  }
+};
+
+TEST_F(ProgramEndings, OnlyAnUnattendedRunReportsHowItEnded) {
+  auto record = [](std::function<void(SfxConfig&)> f) { Settings s; s.spoilRecord = f; return s; };
+  Settings corrupt;
+  corrupt.spoilBytes = [](std::string& b) { b[kStubSize + 1] ^= 1; };
+  Settings question;
+  question.texts[2] = "Unpack now?";
+  question.flags |= SFX_MSG_ASK;
+
+  const EndingCase cases[] = {
+      {"the dialog closed before a run finished", Settings{}, "", 0, false, kExitAbandoned, true},
+      {"a damaged image", corrupt, "", 0, false, kExitRefused, false},
+      {"an entry point other than the record's", record([](SfxConfig& r) { r.entryPoint += 1; }), "", 0,
+       false, kExitRefused, false},
+      {"an incomplete image", record([](SfxConfig& r) { r.complete = 0; }), "", 0, false, kExitRefused, false},
+      {"Windows 3.1", Settings{}, "", 0, true, kExitRefused, false},
+      {"No at the opening question", question, "", IDNO, false, kExitDeclined, false},
+      {"Yes at the opening question, then no run", question, "", IDYES, false, kExitAbandoned, true},
+      {"-info in the folder's name", Settings{}, " C:\\x-info", 0, false, kExitDeclined, false},
+  };
+  struct Way {
+    const char* name;
+    const char* option;
+    bool flag;
+    bool unattended;
+  };
+  const Way ways[] = {
+      {"as a person", "", false, false},
+      {"-AUTO", "-AUTO", false, true},
+      {"SFX_AUTO_UNZIP", "", true, true},
+      {"SFX_AUTO_UNZIP with -NOAUTO", "-NOAUTO", true, false},
+  };
+  for (const EndingCase& c : cases) {
+    std::vector<std::string> shownFirst;
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(c.what) + ", " + way.name);
+      HostResetScript();
+      if (c.oldWindows) HostSetVersion(3, true);
+      if (c.openingAnswer != 0) HostQueueAnswer(c.openingAnswer);
+      Settings settings = c.settings;
+      if (way.flag) settings.flags |= SFX_AUTO_UNZIP;
+      int dialogRuns = HostMainDialogRuns;
+      int code = RunProgram(BuildImage(settings), std::string(way.option) + c.arguments);
+      EXPECT_EQ(code, way.unattended ? c.unattendedCode : kExitDone);
+      EXPECT_EQ(HostMainDialogRuns - dialogRuns, c.reachesDialog ? 1 : 0);
+      std::vector<std::string> shown;
+      for (const HostBox& box : HostBoxes()) shown.push_back(box.text);
+      if (&way == ways) {
+        shownFirst = shown;
+      } else {
+        EXPECT_EQ(shown, shownFirst) << "the boxes differ from those shown to a person";
+      }
+    }
+  }
 }
 
 }  // namespace
