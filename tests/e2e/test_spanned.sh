@@ -148,8 +148,9 @@ window insert disk
 press Cancel
 exit
 EOF
+# The run is unattended, so its exit code says it was abandoned.
 expect_output "$(insert_box 2)
-exit=0"
+exit=1"
 cmp "$CONTENT/docs/first.txt" "$OUT/docs/first.txt" || fail "the file before the cut is not whole"
 if [ -f "$OUT/data/middle.bin" ]; then
   size=$(stat -c %s "$OUT/data/middle.bin")
@@ -171,8 +172,9 @@ window
 press Abort
 exit
 EOF
+# Unattended, and refused at start-up: its own disk could not be read.
 expect_output "$(label_box 1)
-exit=0"
+exit=2"
 [ -z "$(find "$OUT" -mindepth 1 -print -quit)" ] || fail "files were unpacked after Abort"
 
 # Ignore takes an unlabelled disk for the one wanted, each time disk 1 is asked for: when the
