@@ -118,8 +118,11 @@ window
 press $answer
 exit
 EOF
+      # An unattended self-extractor says with its exit code that the run was declined.
+      declined=0
+      [[ $flags == *--auto* ]] && declined=3
       expect_output "$(box "${caption/#-/$CAPTION}" "$MESSAGE" "$buttons" "$default" none)
-exit=0"
+exit=$declined"
     fi
   done <<'CASES'
 OK only, with a caption|Sample files|-|OK|OK|OK|yes
