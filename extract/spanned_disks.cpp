@@ -49,6 +49,23 @@ static void DiskFileName(char* path, unsigned size, bool exeNaming) {
   TextAppend(path, exeNaming ? ".EXE" : ".ZIP", size);
 }
 
+// Bytes skipped unread (an entry's data at No to the overwrite question, a descriptor) may run
+// on past the end of this disk's file: the skip goes on in the next disks' files, asked for as
+// a short read asks for them, and lands exactly where the skipped bytes end. A seek alone
+// would leave the walk inside the entry's data on the next disk.
+void SkipOnDisks(uint32_t count) {
+  for (;;) {
+    long here = SysSeek(Context.ArchiveFile, 0, kSeekCur);
+    uint32_t left = uint32_t(SysSeek(Context.ArchiveFile, 0, kSeekEnd) - here);
+    if (count <= left) {
+      SysSeek(Context.ArchiveFile, here + long(count), kSeekSet);
+      return;
+    }
+    count -= left;
+    SelectDisk(int16_t(Context.CurrentDisk + 1), Context.SpannedExe);
+  }
+}
+
 void SelectDisk(int16_t wanted, bool exeNaming) {
   if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
   Context.ArchiveFile = 0;

@@ -189,6 +189,56 @@ TEST_F(Spanned, ARunGoesOnOnTheNextDisk) {
   }
 }
 
+// No at the overwrite question skips an entry whose data runs from disk 1 over disk 2 onto
+// disk 3: the skip goes on over the disks and lands where the data ends, so the next record is
+// read whole and nothing is written for the skipped entry.
+TEST_F(Spanned, SkippedDataCrossesTwoDisks) {
+  // An end record inside the data, four-aligned from where disk 2 begins: a walk that lands
+  // in the data on the next disk stops there and never reaches c.txt.
+  const std::string big = PseudoRandomBytes(2000, 3) + "PK\5\6" + std::string(18, '\0') +
+                          PseudoRandomBytes(6978, 4);
+  ZipEntry described{"big.bin", big};
+  described.flags = 8;   // a descriptor follows the data
+  struct Case {
+    const char* where;
+    ZipEntry entry;
+    long disk2;   // from the data's start: where disk 2 begins and disk 3 begins; -1 at the end
+    long disk3;
+  } cases[] = {
+      {"inside the data on both disks", {"big.bin", big}, 1000, 4000},
+      {"disk 3 begins with the next record", {"big.bin", big}, 1000, -1},
+      {"disk 3 begins with the descriptor", described, 4, -1},
+  };
+  const char kInsertDisk3[] = "Please insert disk 3 in drive A:.";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    HostResetScript();
+    TempFolder work;
+    const std::string zip = BuildZip({{"a.txt", "first"}, c.entry, {"c.txt", "end"}});
+    const size_t data = FindRecord(zip, kLocalSignature, 1) + 30 + c.entry.name.size();
+    const size_t cut2 = data + (c.disk3 < 0 ? big.size() : size_t(c.disk3));
+    const std::string parts[] = {zip.substr(0, data + c.disk2), zip.substr(data + c.disk2, cut2 - data - c.disk2),
+                                 zip.substr(cut2)};
+    WriteFileBytes(work / "out/big.bin", "kept");
+    InsertDisk(1, {{"SETUP.ZIP", parts[0]}});
+    HostQueueAnswer(IDNO);
+    HostQueueAnswer(IDOK, [this, &parts] { InsertDisk(2, {{"SETUP.ZIP", parts[1]}}); });
+    HostQueueAnswer(IDOK, [this, &parts] { InsertDisk(3, {{"SETUP.ZIP", parts[2]}}); });
+    Context.Spanned = true;
+    Context.SpannedExe = false;
+    EXPECT_EQ(RunExtract(work / "out"), 0);
+    const std::map<std::string, std::string> tree = {{"a.txt", "first"}, {"big.bin", "kept"}, {"c.txt", "end"}};
+    EXPECT_EQ(ReadTree(work / "out"), tree);
+    const std::vector<std::string> boxes = BoxTexts();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(HostBoxes()[0].style & 0xF, unsigned(MB_YESNOCANCEL));
+    EXPECT_EQ(boxes[1], kInsertDisk2);
+    EXPECT_EQ(boxes[2], kInsertDisk3);
+    EXPECT_EQ(Context.CurrentDisk, 3);
+    EXPECT_EQ(Context.FilesDone, 2);
+  }
+}
+
 // Decryption runs on across a disk change. The 12-byte encryption header is read in one piece
 // from the disk at hand: split across two disks it is read failure 14, and no disk is asked for.
 TEST_F(Spanned, AnEncryptedEntryAcrossDisks) {
