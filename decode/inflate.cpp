@@ -51,10 +51,11 @@ const unsigned kWordBits = 8 * kWordBytes;
 
 static inline uintptr_t Mask(unsigned bits) { return (static_cast<uintptr_t>(1) << bits) - 1; }
 
-// Input ran out: a valid stream may look one byte past its end for a code shorter than the
-// lookup, but never uses its bits. Past that one byte the stream is damaged and must stop,
-// or a damaged stream would decode the filler forever.
-static bool InputOverrun() { return PastEnd > 1; }
+// Input ran out: a lookup wider than the code it finds may reach up to two bytes past the end
+// of a valid stream, but never uses their bits. The filler bytes are the last ones in the
+// buffer, so once fewer bits are left than they brought, one of them was used: the stream is
+// damaged and must stop, or it would decode the filler forever.
+static bool InputOverrun() { return 8 * PastEnd > BitCount; }
 
 // Pulls bytes one at a time, and only while a code needs them, so the archive is read no
 // earlier than the data requires; at the end a zero byte stands in.
@@ -255,7 +256,7 @@ static int DecodeOne(Registers& r, const HuffmanEntry* lengths, const HuffmanEnt
 }
 
 // Literal/length and distance codes up to the end of block. A match may start before the
-// stream's own output: it then copies earlier window content.
+// stream's own output: it then copies the zeros the window starts with.
 static int InflateCodes(const HuffmanEntry* lengths, const HuffmanEntry* distances,
                         unsigned lengthBits, unsigned distanceBits) {
   Registers r;
@@ -395,6 +396,9 @@ static int InflateBlock(bool* final) {
 }
 
 int Inflate() {
+  // A match may reach before the stream's start: it finds zeros there, never what an earlier
+  // stream (the message texts, the previous entry) left in the window.
+  __builtin_memset(InflateWindow, 0, kWindowSize);
   WindowPos = 0;
   BitBuffer = 0;
   BitCount = 0;
@@ -404,9 +408,8 @@ int Inflate() {
     int result = InflateBlock(&final);
     if (result != kInflateOk) return result;
   } while (!final);
-  // The one byte a valid stream may look at past its end must be unused: with it fully in the
-  // buffer the stream ended inside the real input, otherwise it was cut short.
-  if (PastEnd != 0 && BitCount < 8) return kInflateBad;
+  // The last code may have been the first to use a filler bit.
+  if (InputOverrun()) return kInflateBad;
   return FlushWindow(WindowPos) ? kInflateOk : kInflateBad;
 }
 

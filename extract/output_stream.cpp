@@ -118,11 +118,15 @@ void DecodeEntry() {
     uint16_t method = Context.CurrentHeader.method;
     if (method != 0 && method != 8) FatalError(MSG_BAD_METHOD);
     ShowCurrentFile();
-    // A damaged Deflate stream shows up in the CRC comparison below.
+    // A damaged Deflate stream shows up in the CRC comparison below. Bytes left after the
+    // stream, within the entry's compressed size, are read and dropped, so that the walk goes
+    // on just after the entry's data, on whichever disk that is.
     if (method == 0) {
       CopyStored();
     } else {
       Inflate();
+      while (FillInput() != 0) {
+      }
     }
   }
   ++Context.FilesDone;

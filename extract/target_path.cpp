@@ -28,10 +28,34 @@ static bool LeadsUpward(const char* component, const char* end) {
   return dots >= 2;
 }
 
+// The names Windows keeps for its devices: CON, NUL, PRN, AUX, COM1 to COM9, LPT1 to LPT9. A
+// component opens the device in any folder, in any case, whatever follows its first dot and
+// with blanks before that dot dropped: "nul.txt", "Com1 .log" and "aux. ." all do.
+static bool NamesDevice(const char* component, const char* end) {
+  const char* stop = component;
+  while (stop < end && *stop != '.') ++stop;
+  while (stop > component && stop[-1] == ' ') --stop;
+  const char* names = "CONNULPRNAUX";
+  if (stop - component == 4) {
+    if (stop[-1] < '1' || stop[-1] > '9') return false;
+    names = "COMLPT";
+  } else if (stop - component != 3) {
+    return false;
+  }
+  for (; *names != 0; names += 3) {
+    // Clearing bit 5 makes a lower-case letter upper case, and nothing else a letter.
+    unsigned i = 0;
+    while (i < 3 && (component[i] & 0xDF) == names[i]) ++i;
+    if (i == 3) return true;
+  }
+  return false;
+}
+
 // Names are joined under the unzip-to folder as stored, so any of these would leave it: a
 // drive prefix (no ':' can stand in a Windows file name), a second leading separator (a root
-// or a UNC server), a leading separator with no folder in front, or an upward component.
-// An empty name has nothing to create. The run ends before anything is created for the entry.
+// or a UNC server), a leading separator with no folder in front, or an upward component. A
+// device name would send the data to a device, or wait on one, rather than to a file. An
+// empty name has nothing to create. The run ends before anything is created for the entry.
 static void RefuseUnsafeName(const char* name) {
   bool unsafe = *name == 0;
   if (IsSeparator(*name)) {
@@ -43,7 +67,7 @@ static void RefuseUnsafeName(const char* name) {
   for (const char* c = name;; ++c) {
     unsafe |= *c == ':';
     if (*c == 0 || IsSeparator(*c)) {
-      unsafe |= LeadsUpward(component, c);
+      unsafe |= LeadsUpward(component, c) || NamesDevice(component, c);
       if (*c == 0) break;
       component = c + 1;
     }
@@ -54,6 +78,10 @@ static void RefuseUnsafeName(const char* name) {
   }
 }
 
+// For files and folders alike: a single leading separator is dropped (two were refused), and
+// so is every empty component, which Windows reads as nothing ("a//b" is "a\b") but which
+// would have the folder walk look for a path ending in a separator. The first two characters,
+// where a UNC path has its two separators, stay as they are.
 bool MakeTargetPath() {
   char* name = Context.EntryName;
   RefuseUnsafeName(name);
@@ -64,9 +92,13 @@ bool MakeTargetPath() {
     TextAppend(joined, IsSeparator(*name) ? name + 1 : name, sizeof joined);
     TextCopy(name, joined, sizeof Context.EntryName);
   }
-  for (char* c = name; *c != 0; ++c) {
-    if (*c == '/') *c = '\\';
+  char* to = name;
+  for (const char* c = name; *c != 0; ++c) {
+    bool separator = IsSeparator(*c);
+    if (separator && to > name + 1 && to[-1] == '\\') continue;
+    *to++ = separator ? '\\' : *c;
   }
+  *to = 0;
   return true;
 }
 
@@ -88,17 +120,11 @@ static char* FirstCreatable(char* path) {
 
 static bool IsBareDrive(const char* path) { return path[0] != 0 && path[1] == ':' && path[2] == 0; }
 
+// The folders along the target path; a folder entry's ends in a separator, so its last
+// folder is created too.
 bool CreateFolders() {
   char path[kTargetPathChars + 1];
-  if (EndsInSeparator(Context.EntryName)) {
-    // A folder entry's name as stored: the last folder is created too.
-    RefuseUnsafeName(Context.EntryName);
-    TextCopy(path, UnzipToFolder, sizeof path);
-    if (path[0] != 0) AppendSeparator(path, sizeof path);
-    TextAppend(path, Context.EntryName, sizeof path);
-  } else {
-    TextCopy(path, Context.EntryName, sizeof path);
-  }
+  TextCopy(path, Context.EntryName, sizeof path);
   if (path[0] != 0 && path[1] == ':' && !DriveIsValid(path)) {
     path[1] = 0;   // the message names the letter alone
     FatalFormat(MSG_BAD_DRIVE, path);

@@ -203,7 +203,9 @@ std::string RawDeflate(const std::string& data) {
 std::string BuildZip(const std::vector<ZipEntry>& entries) {
   std::string zip, central;
   for (const ZipEntry& entry : entries) {
-    std::string stored = entry.method == 8 ? RawDeflate(entry.data) : entry.data;
+    std::string stored = entry.method != 8       ? entry.data
+                         : entry.packed.empty() ? RawDeflate(entry.data)
+                                                : entry.packed;
     uint32_t crc = Crc32Of(entry.data) ^ (entry.badCrc ? 1 : 0);
     uint16_t flags = entry.flags;
     if (entry.password != nullptr) {

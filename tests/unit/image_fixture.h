@@ -30,8 +30,9 @@ std::map<std::string, std::string> ReadTree(const std::string& folder);
 std::string PseudoRandomBytes(size_t count, uint32_t seed);
 uint32_t Crc32Of(const std::string& bytes);
 
-// An entry of an archive written by BuildZip. Deflate entries are packed here; any other
-// method stores `data` as it is, so that a test can give a method the stub refuses. With a
+// An entry of an archive written by BuildZip. Deflate entries are packed here, unless the test
+// gives the compressed bytes itself (`data` is then what they decode to); any other method
+// stores `data` as it is, so that a test can give a method the stub refuses. With a
 // password the entry is encrypted, behind a 12-byte header whose check byte follows bit 3.
 struct ZipEntry {
   std::string name;
@@ -43,6 +44,7 @@ struct ZipEntry {
   bool badCrc = false;          // store the CRC of the data with its lowest bit flipped
   int32_t uncompressedSize = -1;  // as stored; -1: the data's length
   const char* password = nullptr;
+  std::string packed = {};      // method 8: stored as the compressed data when not empty
 };
 std::string BuildZip(const std::vector<ZipEntry>& entries);
 std::string RawDeflate(const std::string& data);

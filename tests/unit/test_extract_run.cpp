@@ -236,7 +236,15 @@ TEST_F(ExtractRun, UnsafeNamesAreRefused) {
       {".. /evil.txt", false},       {"a/.../evil.txt", false},        {"C:/evil.txt", false},
       {"C:evil.txt", false},         {"sub/C:evil.txt", false},        {"//evil.txt", false},
       {"\\\\server\\share\\evil.txt", false}, {"/\\evil.txt", false},  {"", false},
-      {"/evil.txt", true},           {"\\evil/", true},
+      {"/evil.txt", true},           {"\\evil/", true},              {"//docs/", false},
+      // Names Windows takes for devices, in any folder, whatever the extension or case, with
+      // trailing dots and blanks dropped.
+      {"con", false},                {"NUL", false},                   {"prn.txt", false},
+      {"Aux.tar.gz", false},         {"nul.txt", false},               {"com1.log", false},
+      {"COM9", false},               {"lpt1", false},                  {"LpT9.x", false},
+      {"a/con/x", false},            {"con\\con", false},              {"docs/nul/", false},
+      {"aux/", false},               {"con.", false},                  {"nul ", false},
+      {"prn . txt", false},          {"com3. .", false},               {"/nul", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("name: '") + c.name + "'");
@@ -260,10 +268,17 @@ TEST_F(ExtractRun, UnsafeNamesAreRefused) {
 
 TEST_F(ExtractRun, OddButSafeNamesStayInside) {
   const std::vector<ZipEntry> entries = {
-      {"/lead.txt", "1"}, {"./dot/a.txt", "2"}, {"x/./y/b.txt", "3"}, {"..name", "4"}, {"x..y/", ""}};
+      {"/lead.txt", "1"}, {"./dot/a.txt", "2"}, {"x/./y/b.txt", "3"}, {"..name", "4"}, {"x..y/", ""},
+      // Names that only look like devices.
+      {"com10.txt", "5"}, {"console", "6"}, {"lpt", "7"}, {"connul", "8"}, {"xnul.txt", "9"}};
   EXPECT_EQ(Extract(entries), 0);
   EXPECT_TRUE(HostBoxes().empty());
-  EXPECT_EQ(ReadTree(Out()), (std::map<std::string, std::string>{{"lead.txt", "1"},
+  EXPECT_EQ(ReadTree(Out()), (std::map<std::string, std::string>{{"com10.txt", "5"},
+                                                                 {"console", "6"},
+                                                                 {"lpt", "7"},
+                                                                 {"connul", "8"},
+                                                                 {"xnul.txt", "9"},
+                                                                 {"lead.txt", "1"},
                                                                  {"dot/", ""},
                                                                  {"dot/a.txt", "2"},
                                                                  {"x/", ""},
@@ -271,6 +286,81 @@ TEST_F(ExtractRun, OddButSafeNamesStayInside) {
                                                                  {"x/y/b.txt", "3"},
                                                                  {"..name", "4"},
                                                                  {"x..y/", ""}}));
+}
+
+// Empty components, and a single leading separator, are dropped alike from file and folder
+// names: what is created is what the name without them gives.
+TEST_F(ExtractRun, EmptyNameComponentsAreDroppedForFoldersAndFiles) {
+  struct Case {
+    const char* name;
+    const char* data;
+    std::map<std::string, std::string> tree;
+  } cases[] = {
+      {"/docs/", "", {{"docs/", ""}}},
+      {"\\docs\\", "", {{"docs/", ""}}},
+      {"a//b/", "", {{"a/", ""}, {"a/b/", ""}}},
+      {"a//b.txt", "b", {{"a/", ""}, {"a/b.txt", "b"}}},
+      {"/docs/a.txt", "a", {{"docs/", ""}, {"docs/a.txt", "a"}}},
+      {"/x///y\\/z//", "", {{"x/", ""}, {"x/y/", ""}, {"x/y/z/", ""}}},
+      {"/x//y/\\c.txt", "c", {{"x/", ""}, {"x/y/", ""}, {"x/y/c.txt", "c"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("name: '") + c.name + "'");
+    HostResetScript();
+    TempFolder work;
+    LoadImage(MakeImage(BuildZip({{c.name, c.data}, {"after.txt", "x"}})), work / "setup.exe");
+    EXPECT_EQ(RunExtract(work / "out"), 0);
+    EXPECT_TRUE(HostBoxes().empty());
+    std::map<std::string, std::string> tree = c.tree;
+    tree["after.txt"] = "x";
+    EXPECT_EQ(ReadTree(work / "out"), tree);
+  }
+}
+
+// Bytes after the Deflate stream, within the entry's compressed size (some writers and repair
+// tools leave them), are skipped: the walk goes on at the next record. 2046 bytes after a
+// 3-byte stream are the fewest that the entry's first 2048-byte read leaves unread.
+TEST_F(ExtractRun, BytesAfterTheDeflateStreamAreSkipped) {
+  for (size_t padding : {size_t(1), size_t(2045), size_t(2046), size_t(5000)}) {
+    SCOPED_TRACE(padding);
+    HostResetScript();
+    ZipEntry padded{"padded.txt", "a"};
+    padded.method = 8;
+    padded.packed = RawDeflate(padded.data) + std::string(padding, '\0');
+    ASSERT_EQ(padded.packed.size(), 3 + padding);
+    EXPECT_EQ(Extract({padded, {"after.txt", "x"}}, true), 0);
+    EXPECT_TRUE(HostBoxes().empty());
+    EXPECT_EQ(ReadTree(Out()), (std::map<std::string, std::string>{{"padded.txt", "a"}, {"after.txt", "x"}}));
+  }
+}
+
+// A match that reaches before the start of an entry's output finds zeros there, never what the
+// window held from the entry before.
+TEST_F(ExtractRun, AMatchBeforeTheEntrysStartFindsZerosNotTheLastEntrysBytes) {
+  ZipEntry secret{"secret.txt", std::string(40000, 'S')};   // the whole window holds 'S'
+  secret.method = 8;
+  // A fixed block: 'a', 'b', a match of length 5 at distance 4, the end of block.
+  ZipEntry reaching{"reaching.txt", std::string("ab\0\0ab\0", 7)};
+  reaching.method = 8;
+  reaching.packed = std::string("\x4b\x4c\x02\x63\x00", 5);
+  EXPECT_EQ(Extract({secret, reaching}), 0);
+  EXPECT_TRUE(HostBoxes().empty());
+  EXPECT_EQ(ReadFileBytes(Out() + "/reaching.txt"), reaching.data);
+}
+
+// A dynamic block whose one-bit end code is the very last bit of the entry's data, behind
+// literal codes of up to 10 bits ('a' 2 bits, 'b' 3, ... 'i' and 'j' 10): the end code's
+// lookup reaches two bytes past the data, and none of their bits is used.
+TEST_F(ExtractRun, AStreamEndingOnTheLastBitOfItsDataExtracts) {
+  const unsigned char stream[] = {0x05, 0xc0, 0x81, 0x8d, 0x24, 0x49, 0x10, 0xc4, 0x30, 0x5b,
+                                  0x15, 0x59, 0x3d, 0x7b, 0xff, 0xfe, 0x1b, 0x40, 0xb4, 0x7b,
+                                  0xdf, 0xef, 0xef, 0xdf, 0x7f, 0xff, 0x6f, 0xdb, 0x36};
+  ZipEntry entry{"last-bit.txt", "abcdefghijbbbbbbb"};
+  entry.method = 8;
+  entry.packed = std::string(reinterpret_cast<const char*>(stream), sizeof stream);
+  EXPECT_EQ(Extract({entry, {"after.txt", "x"}}), 0);
+  EXPECT_TRUE(HostBoxes().empty());
+  EXPECT_EQ(ReadTree(Out()), (std::map<std::string, std::string>{{"last-bit.txt", entry.data}, {"after.txt", "x"}}));
 }
 
 TEST_F(ExtractRun, RecordsTheWalkPassesOver) {

@@ -47,6 +47,8 @@ class BitWriter {
     return *this;
   }
   const Bytes& bytes() const { return bytes_; }
+  // Bits written so far: the last one is bit (BitLength() - 1) % 8 of the last byte.
+  size_t BitLength() const { return 8 * bytes_.size() - (used_ == 0 ? 0 : 8 - used_); }
 
  private:
   void Bit(unsigned bit) {
@@ -476,6 +478,17 @@ std::vector<Case> HandMadeCases() {
   add("literals only, without distance codes", 0, "aa", [](BitWriter& o) {
     Dynamic(o, true, Lengths(258, {{'a', 1}, {256, 2}, {257, 2}}), {0}).Literals("aa").End();
   });
+  // The lookup for the one-bit end code takes 10 bits: 9 of them lie in the two bytes past the
+  // input, and none is used.
+  add("one-bit end code on the very last bit, behind literal codes of up to 10 bits", 0,
+      "abcdefghij" + std::string(5, 'b'), [](BitWriter& o) {
+        BlockWriter block = Dynamic(o, true, Lengths(257, {{256, 1}, {'a', 2}, {'b', 3}, {'c', 4},
+                                                           {'d', 5}, {'e', 6}, {'f', 7}, {'g', 8},
+                                                           {'h', 9}, {'i', 10}, {'j', 10}}),
+                                    kTwoDistances);
+        block.Literals("abcdefghij" + std::string(5, 'b')).End();
+        EXPECT_EQ(o.BitLength() % 8, 0u) << "the end code must be the last bit";
+      });
   return cases;
 }
 
@@ -494,6 +507,81 @@ TEST_F(InflateTest, HandMadeStreams) {
         EXPECT_EQ(zlibOutput, ToBytes(c.output)) << c.what << ": zlib's output";
       }
     }
+  }
+}
+
+// A valid stream may end on any bit of its last byte, whatever the width of the lookup that
+// finds its end code: the lookup may reach past the input, but a bit past it is never used.
+struct EndingCase {
+  std::string what;
+  Bytes stream;
+  std::string output;
+};
+
+// A dynamic block whose literal/length codes run up to `longest` bits, with a one-bit end
+// code (whose lookup takes the most bits nobody uses) on bit `lastBit` of the last byte.
+// Unused literal/length lengths (5 bits each) and two-bit literals move the end code there.
+EndingCase DynamicEndingOnBit(int longest, int lastBit) {
+  // Literals 'a', 'b', ... of lengths 2, 3, ... up to `longest`, which the last two share so
+  // that the set is complete; or a single one-bit literal.
+  std::vector<int> lengths = {1};
+  if (longest > 1) {
+    lengths.clear();
+    for (int length = 2; length <= longest; length++) lengths.push_back(length);
+    lengths.push_back(longest);
+  }
+  std::string literals;
+  for (size_t i = 0; i < lengths.size(); i++) literals += char('a' + i);
+  for (int unused = 0; unused < 8; unused++) {
+    for (int repeats = 0; repeats < 8; repeats++) {
+      std::vector<int> literal(257 + unused, 0);
+      literal[256] = 1;
+      for (size_t i = 0; i < lengths.size(); i++) literal['a' + i] = lengths[i];
+      const std::string output = literals + std::string(repeats, literals[0]);
+      BitWriter out;
+      Dynamic(out, true, literal, kTwoDistances).Literals(output).End();
+      if (int((out.BitLength() - 1) % 8) == lastBit)
+        return {"dynamic block, codes of up to " + std::to_string(longest) + " bits, end code on bit " +
+                    std::to_string(lastBit),
+                out.bytes(), output};
+    }
+  }
+  ADD_FAILURE() << "no stream ends on bit " << lastBit << " with codes of " << longest << " bits";
+  return {};
+}
+
+// A fixed block, whose 7-bit end code is looked up with 9 bits: 8- and 9-bit literals move it.
+EndingCase FixedEndingOnBit(int lastBit) {
+  for (int nines = 0; nines < 8; nines++) {
+    const std::string output = "a" + std::string(nines, '\x90');
+    BitWriter out;
+    Fixed(out, true).Literals(output).End();
+    if (int((out.BitLength() - 1) % 8) == lastBit)
+      return {"fixed block, end code on bit " + std::to_string(lastBit), out.bytes(), output};
+  }
+  ADD_FAILURE() << "no fixed stream ends on bit " << lastBit;
+  return {};
+}
+
+TEST_F(InflateTest, StreamsEndingOnEveryBitOfTheirLastByte) {
+  std::vector<EndingCase> cases;
+  for (int lastBit = 0; lastBit < 8; lastBit++) {
+    for (int longest = 1; longest <= 15; longest++) cases.push_back(DynamicEndingOnBit(longest, lastBit));
+    cases.push_back(FixedEndingOnBit(lastBit));
+  }
+  for (const EndingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome outcome = Decode(c.stream);
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.output, ToBytes(c.output));
+    Bytes zlibOutput;
+    EXPECT_EQ(ZlibInflate(c.stream, &zlibOutput), Z_STREAM_END);
+    EXPECT_EQ(zlibOutput, ToBytes(c.output)) << "zlib's output";
+    // Without its last byte the end code lies past the input: the stream is cut short.
+    Bytes cut(c.stream.begin(), c.stream.end() - 1);
+    EXPECT_NE(Decode(cut).result, 0) << "without the last byte";
+    zlibOutput.clear();
+    EXPECT_NE(ZlibInflate(cut, &zlibOutput), Z_STREAM_END) << "zlib, without the last byte";
   }
 }
 
@@ -593,9 +681,9 @@ TEST_F(InflateTest, LongestMatchEndingAtTheWindowsEnd) {
   EXPECT_TRUE(outcome.output == expected.output);
 }
 
-// The window keeps earlier streams' bytes: a match reaching before the stream's start copies
-// them rather than being rejected.
-TEST_F(InflateTest, MatchBeforeTheStreamsStartCopiesEarlierWindowContent) {
+// Each stream starts from a window of zeros: a match reaching before the stream's start copies
+// zeros, never an earlier stream's bytes, and is not rejected.
+TEST_F(InflateTest, MatchBeforeTheStreamsStartCopiesZeros) {
   BitWriter first;
   BlockWriter fill = Fixed(first, true);
   fill.Literals("Q");
@@ -606,7 +694,18 @@ TEST_F(InflateTest, MatchBeforeTheStreamsStartCopiesEarlierWindowContent) {
   Fixed(second, true).Literals("ab").Match(5, 4).End();
   Outcome outcome = Decode(second.bytes());
   EXPECT_EQ(outcome.result, 0);
-  EXPECT_EQ(outcome.output, ToBytes("abQQabQ"));
+  EXPECT_EQ(outcome.output, ToBytes(std::string("ab\0\0ab\0", 7)));
+  // The farthest reach, over every byte of the window.
+  ASSERT_EQ(Decode(first.bytes()).result, 0);
+  BitWriter third;
+  BlockWriter far = Fixed(third, true);
+  far.Literals("c");
+  for (int i = 0; i < 128; i++) far.Match(256, 32768);
+  far.End();
+  outcome = Decode(third.bytes());
+  EXPECT_EQ(outcome.result, 0);
+  // Distance 32768 reaches the stream's own 'c' only once 32768 bytes follow it.
+  EXPECT_EQ(outcome.output, ToBytes("c" + std::string(32767, '\0') + "c"));
 }
 
 // Input in one-byte pieces: each disk of a spanned set holds one byte of the entry. The label

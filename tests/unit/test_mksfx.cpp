@@ -720,6 +720,22 @@ TEST_F(Mksfx, RefusesEntriesTheStubCannotExtractNamingEach) {
       {"colon further in", {"a/b:c"}, "holds ':'"},
       {"empty name", {""}, "name is empty"},
       {"folder entry with data", {"dir/"}, "folder entry that holds data"},
+      {"device name", {"con"}, "the component 'con' names a Windows device (CON)"},
+      {"device name in capitals", {"NUL"}, "component 'NUL' names a Windows device (NUL)"},
+      {"device name with an extension", {"nul.txt"}, "component 'nul.txt' names a Windows device (NUL)"},
+      {"device name with two extensions", {"Aux.tar.gz"}, "names a Windows device (AUX)"},
+      {"numbered device name", {"com1.log"}, "names a Windows device (COM1)"},
+      {"printer port", {"LPT9"}, "names a Windows device (LPT9)"},
+      {"printer", {"prn"}, "names a Windows device (PRN)"},
+      {"device name as a folder", {"a/con/x"}, "component 'con' names a Windows device"},
+      {"device name as a folder, with backslashes", {"con\\con"}, "component 'con' names"},
+      {"device name as a folder entry", {"docs/lpt1/", 0, 0, ""}, "component 'lpt1' names"},
+      {"trailing dots and blanks", {"com3. ."}, "component 'com3. .' names a Windows device (COM3)"},
+      {"blanks before the extension", {"prn . txt"}, "names a Windows device (PRN)"},
+      {"COM10 is no device", {"com10.txt"}, nullptr},
+      {"COM0 is no device", {"lpt0"}, nullptr},
+      {"a device name inside a name is harmless", {"console/connul.txt"}, nullptr},
+      {"a blank before a device name makes it harmless", {" con"}, nullptr},
   };
   const std::string output = dir_ / "out.exe";
   for (const RefusalCase& c : cases) {

@@ -81,6 +81,15 @@ TEST_F(TargetPath, JoinsTheNameUnderTheFolder) {
       {"", "a/b", "a\\b"},
       {"C:\\" + std::string(257, 'f'), std::string(200, 'n'),
        "C:\\" + std::string(257, 'f') + "\\" + std::string(200, 'n')},   // 461 characters
+      // Empty components and a single leading separator are dropped, for files and folders.
+      {"C:\\Out", "a//b.txt", "C:\\Out\\a\\b.txt"},
+      {"C:\\Out", "a//b/", "C:\\Out\\a\\b\\"},
+      {"C:\\Out", "/docs/", "C:\\Out\\docs\\"},
+      {"C:\\Out", "\\x\\/y//\\", "C:\\Out\\x\\y\\"},
+      {"C:\\Out\\\\", "x", "C:\\Out\\x"},
+      {"\\", "/x//y", "\\x\\y"},
+      {"\\\\server\\share", "a//b", "\\\\server\\share\\a\\b"},   // the UNC start stays
+      {"", "a//b/", "a\\b\\"},
   };
   for (const Case& c : cases) {
     SetEntry(c.folder, c.name);
@@ -96,6 +105,7 @@ TEST_F(TargetPath, CreatesTheFoldersAlongThePath) {
   EXPECT_EQ(ReadTree(temp.path()), (std::map<std::string, std::string>{{"Out/", ""}, {"Out/src/", ""}, {"Out/src/deep/", ""}}));
 
   SetEntry("C:\\Out", "docs/img/");   // a folder entry: its last folder too
+  MakeTargetPath();
   EXPECT_EQ(CatchUnwind([] { CreateFolders(); }), 0);
   EXPECT_TRUE(PathPresent(temp / "Out/docs/img"));
   EXPECT_TRUE(HostBoxes().empty());
@@ -126,6 +136,7 @@ TEST_F(TargetPath, AnUnusableDriveIsNamedByItsLetter) {
 // one after them, and here it cannot be made.
 TEST_F(TargetPath, CreationStartsAfterAUncShare) {
   SetEntry("\\\\nohost\\share\\dest", "x/");
+  MakeTargetPath();
   EXPECT_EQ(CatchUnwind([] { CreateFolders(); }), 2);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Could not create \"\\\\nohost\\share\\dest\" - unzip operation cancelled."});
 }

@@ -2,6 +2,8 @@
 // knows two methods and traditional encryption. Everything else is refused here, by entry.
 #include "tools/mksfx/entry_rules.h"
 
+#include <vector>
+
 namespace mksfx {
 namespace {
 
@@ -38,16 +40,31 @@ bool LeadsUpward(const std::string& component) {
   return dots >= 2;
 }
 
-std::string UpwardComponent(const std::string& name) {
+// The device a component opens on Windows, or an empty string. CON, NUL, PRN, AUX, COM1 to
+// COM9 and LPT1 to LPT9 name devices in every folder, in any case, whatever follows their
+// first dot and with blanks before that dot dropped: "nul.txt", "Com1 .log", "aux. .".
+std::string DeviceName(const std::string& component) {
+  std::string base = component.substr(0, component.find('.'));
+  base.erase(base.find_last_not_of(' ') + 1);
+  for (char& c : base)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  for (const char* device : {"CON", "NUL", "PRN", "AUX"})
+    if (base == device) return base;
+  const bool numbered = base.size() == 4 && base[3] >= '1' && base[3] <= '9';
+  if (numbered && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0)) return base;
+  return "";
+}
+
+std::vector<std::string> Components(const std::string& name) {
+  std::vector<std::string> components;
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = start;
     while (end < name.size() && !IsSeparator(name[end])) ++end;
-    const std::string component = name.substr(start, end - start);
-    if (LeadsUpward(component)) return component;
+    components.push_back(name.substr(start, end - start));
     start = end + 1;
   }
-  return "";
+  return components;
 }
 
 // The self-extractor stops its run at a name it finds unsafe; these are its rules, so that
@@ -60,9 +77,14 @@ std::string NameProblem(const std::string& name) {
   if (IsSeparator(name[0])) return "the name is an absolute path (it starts with a separator)";
   if (name.find(':') != std::string::npos)
     return "the name holds ':', which Windows takes for a drive or a stream";
-  const std::string upward = UpwardComponent(name);
-  if (!upward.empty())
-    return "the name leads outside the unzip-to folder (the component '" + upward + "')";
+  for (const std::string& component : Components(name)) {
+    if (LeadsUpward(component))
+      return "the name leads outside the unzip-to folder (the component '" + component + "')";
+    const std::string device = DeviceName(component);
+    if (!device.empty())
+      return "the component '" + component + "' names a Windows device (" + device +
+             "), which would take the data instead of a file";
+  }
   return "";
 }
 
