@@ -131,6 +131,7 @@ void DecodeEntry() {
   }
   ++Context.FilesDone;
   if (Stage.StageCount > 0) WriteStage();   // the final piece is not counted for the meter
+  if (!SysCommitFile(Context.OutputFile)) FatalFormat(MSG_WRITE_ERROR, Context.DisplayName);
   SetEntryTime();
   SysClose(Context.OutputFile);
   Context.OutputFile = 0;

@@ -15,6 +15,10 @@ FileHandle SysCreateFile(const char* path);                 // normal attributes
 long SysRead(FileHandle file, void* to, unsigned count);    // count read, or kIoError
 long SysWrite(FileHandle file, const void* from, unsigned count);
 long SysSeek(FileHandle file, long offset, SeekOrigin origin);  // new position, or kIoError
+// Puts down whatever the platform still holds of a file's writes; false when the disk did not
+// take it all. A write may come back successful before the disk has taken it, so a file's
+// last write is followed by this, while its entry can still be reported.
+bool SysCommitFile(FileHandle file);
 void SysClose(FileHandle file);
 // Sets creation, access and write time from a DOS date and time taken as local time.
 void SysSetFileDosTime(FileHandle file, uint16_t dosDate, uint16_t dosTime);

@@ -1,5 +1,8 @@
-// Files on the host, through POSIX descriptors. A handle is the descriptor plus one, so that
-// 0 stays "no file" as on Win32.
+// Files on the host, through POSIX descriptors, buffered: the core reads and writes in
+// 2048-byte pieces, and a system call for each piece costs more than the piece itself (above
+// all on virtual machines). A read is served from a large block read ahead; writes gather in
+// a large buffer that goes out when it is full, when the file is committed and when it is
+// closed. A handle is the address of the file's record, so that 0 stays "no file" as on Win32.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -10,11 +13,53 @@
 
 namespace {
 
+const unsigned kBlockSize = 256 * 1024;
+
+struct HostFile {
+  int descriptor;
+  bool writing;
+  off_t position;     // where the next read starts (reading)
+  off_t blockStart;   // the file offset of block[0] (reading)
+  unsigned held;      // bytes in block: read ahead, or written and not yet put down
+  unsigned char block[kBlockSize];
+};
+
 long writeAllowance = -1;   // bytes the disk still takes; -1: no limit
 
-int Descriptor(FileHandle file) { return int(file) - 1; }
+HostFile* Record(FileHandle file) { return reinterpret_cast<HostFile*>(file); }
 
-FileHandle Handle(int descriptor) { return descriptor < 0 ? 0 : FileHandle(descriptor) + 1; }
+FileHandle Open(int descriptor, bool writing) {
+  if (descriptor < 0) return 0;
+  HostFile* file = new HostFile;
+  file->descriptor = descriptor;
+  file->writing = writing;
+  file->position = file->blockStart = 0;
+  file->held = 0;
+  return reinterpret_cast<FileHandle>(file);
+}
+
+// Puts down what `from` holds, as far as the disk takes it; the count put down, or kIoError
+// when nothing could be.
+long WriteThrough(int descriptor, const unsigned char* from, unsigned count) {
+  unsigned allowed = count;
+  if (writeAllowance >= 0 && long(allowed) > writeAllowance) allowed = unsigned(writeAllowance);
+  unsigned done = 0;
+  while (done < allowed) {
+    ssize_t put = write(descriptor, from + done, allowed - done);
+    if (put <= 0) break;
+    done += unsigned(put);
+  }
+  if (writeAllowance >= 0) writeAllowance -= long(done);
+  return done == 0 && count != 0 ? kIoError : long(done);
+}
+
+// The gathered writes, put down; false when the disk did not take them all (what it took
+// stays on disk, as with an unbuffered write that comes up short).
+bool PutDown(HostFile* file) {
+  const unsigned held = file->held;
+  file->held = 0;
+  return held == 0 || WriteThrough(file->descriptor, file->block, held) == long(held);
+}
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -36,46 +81,83 @@ FileHandle SysOpenRead(const char* path, bool) {
     close(descriptor);   // a folder cannot be opened as a file on Win32
     return 0;
   }
-  return Handle(descriptor);
+  return Open(descriptor, false);
 }
 
 FileHandle SysCreateFile(const char* path) {
   std::string hostPath;
   if (!HostPath(path, &hostPath)) return 0;
-  return Handle(open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  return Open(open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), true);
 }
 
-long SysRead(FileHandle file, void* to, unsigned count) {
+long SysRead(FileHandle handle, void* to, unsigned count) {
+  HostFile* file = Record(handle);
+  unsigned char* into = static_cast<unsigned char*>(to);
   unsigned done = 0;
   while (done < count) {
-    ssize_t got = read(Descriptor(file), static_cast<char*>(to) + done, count - done);
-    if (got < 0) return kIoError;
-    if (got == 0) break;
-    done += unsigned(got);
+    const off_t offset = file->position - file->blockStart;
+    if (offset < 0 || offset >= off_t(file->held)) {
+      ssize_t got = pread(file->descriptor, file->block, kBlockSize, file->position);
+      if (got < 0) return kIoError;
+      file->blockStart = file->position;
+      file->held = unsigned(got);
+      if (got == 0) break;
+      continue;
+    }
+    unsigned piece = unsigned(file->held - offset);
+    if (piece > count - done) piece = count - done;
+    __builtin_memcpy(into + done, file->block + offset, piece);
+    done += piece;
+    file->position += piece;
   }
   return long(done);
 }
 
-long SysWrite(FileHandle file, const void* from, unsigned count) {
-  unsigned allowed = count;
-  if (writeAllowance >= 0 && long(allowed) > writeAllowance) allowed = unsigned(writeAllowance);
+// Gathered: a write that the disk will not take shows when the buffer is put down, at the
+// latest in SysCommitFile, still while the same entry is being written.
+long SysWrite(FileHandle handle, const void* from, unsigned count) {
+  HostFile* file = Record(handle);
+  const unsigned char* bytes = static_cast<const unsigned char*>(from);
   unsigned done = 0;
-  while (done < allowed) {
-    ssize_t put = write(Descriptor(file), static_cast<const char*>(from) + done, allowed - done);
-    if (put <= 0) return done == 0 ? kIoError : long(done);
-    done += unsigned(put);
+  while (done < count) {
+    unsigned piece = kBlockSize - file->held;
+    if (piece > count - done) piece = count - done;
+    __builtin_memcpy(file->block + file->held, bytes + done, piece);
+    file->held += piece;
+    done += piece;
+    if (file->held == kBlockSize && !PutDown(file)) return kIoError;
   }
-  if (writeAllowance >= 0) writeAllowance -= long(done);
   return long(done);
 }
 
-long SysSeek(FileHandle file, long offset, SeekOrigin origin) {
-  static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
-  off_t landed = lseek(Descriptor(file), off_t(offset), kWhence[origin]);
-  return landed < 0 ? kIoError : long(landed);
+bool SysCommitFile(FileHandle handle) { return PutDown(Record(handle)); }
+
+long SysSeek(FileHandle handle, long offset, SeekOrigin origin) {
+  HostFile* file = Record(handle);
+  if (file->writing) {
+    if (!PutDown(file)) return kIoError;
+    static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    off_t landed = lseek(file->descriptor, off_t(offset), kWhence[origin]);
+    return landed < 0 ? kIoError : long(landed);
+  }
+  off_t base = 0;
+  struct stat status;
+  if (origin == kSeekCur) base = file->position;
+  if (origin == kSeekEnd) {
+    if (fstat(file->descriptor, &status) != 0) return kIoError;
+    base = status.st_size;
+  }
+  if (base + offset < 0) return kIoError;
+  file->position = base + offset;
+  return long(file->position);
 }
 
-void SysClose(FileHandle file) { close(Descriptor(file)); }
+void SysClose(FileHandle handle) {
+  HostFile* file = Record(handle);
+  PutDown(file);   // a failure here has nobody to tell; what the disk took stays
+  close(file->descriptor);
+  delete file;
+}
 
 // Local time, as on Win32; a date or time that does not exist (31 April) has no conversion,
 // and the file keeps the time of its writing.
@@ -96,5 +178,7 @@ void SysSetFileDosTime(FileHandle file, uint16_t dosDate, uint16_t dosTime) {
   local.tm_isdst = -1;
   time_t when = mktime(&local);
   struct timespec times[2] = {{when, 0}, {when, 0}};
-  futimens(Descriptor(file), times);
+  // Gathered writes go down first, or putting them down would stamp the file anew.
+  PutDown(Record(file));
+  futimens(Record(file)->descriptor, times);
 }

@@ -24,6 +24,9 @@ long SysSeek(FileHandle file, long offset, SeekOrigin origin) {
   return _llseek(HFILE(file), offset, origin);
 }
 
+// _lwrite hands every write to the system at once: nothing is held back.
+bool SysCommitFile(FileHandle) { return true; }
+
 void SysClose(FileHandle file) { _lclose(HFILE(file)); }
 
 void SysSetFileDosTime(FileHandle file, uint16_t dosDate, uint16_t dosTime) {
