@@ -131,6 +131,19 @@ std::string FlagList(uint32_t flags) {
   return list.empty() ? "none" : list;
 }
 
+// Not a start-up check: the stub never reads its resources, but Windows does before it starts.
+void CheckResources(const Bytes& image, ImageReport& report) {
+  try {
+    report.resources = SummariseResources(image);
+  } catch (const Failure& failure) {
+    return Add(report, "resources", failure.what());
+  }
+  const ResourceSummary& found = report.resources;
+  const bool none =
+      found.executionLevel.empty() && found.iconSizes.empty() && found.version.empty();
+  Add(report, "resources", "", none ? "none" : "manifest, icon and version");
+}
+
 const char* MethodLabel(uint16_t method) {
   return method == kStored ? "stored" : method == kDeflated ? "deflate" : "other";
 }
@@ -168,6 +181,7 @@ ImageReport CheckImage(const Bytes& image) {
   CheckHeaderBlock(image, report);
   CheckEndRecord(image, report);
   CheckArchive(image, report);
+  CheckResources(image, report);
   return report;
 }
 
@@ -185,6 +199,15 @@ void PrintReport(std::ostream& out, const ImageReport& report) {
         << "  total size:      " << config.totalSize << " bytes\n"
         << "  code page:       " << RecordedCodePage(config) << " (of the entry names)\n";
   }
+  const ResourceSummary& resources = report.resources;
+  const std::string& level = resources.executionLevel;
+  out << "Resources:\n"
+      << "  execution level:  " << (level.empty() ? "none (no manifest)" : level) << "\n"
+      << "  icon sizes:       " << (resources.iconSizes.empty() ? "none" : resources.iconSizes)
+      << "\n";
+  for (const auto& [key, value] : resources.version)
+    out << "  " << std::left << std::setw(18) << (key + ":") << std::right << Quoted(value)
+        << "\n";
   if (report.archiveWalked) {
     out << "Entries:\n"
         << "  method   compressed  uncompressed  name\n";

@@ -8,6 +8,7 @@
 #include "tools/mksfx/archive_walk.h"
 #include "tools/mksfx/config_record.h"
 #include "tools/mksfx/header_block.h"
+#include "tools/mksfx/program_resources.h"
 
 namespace mksfx {
 
@@ -23,6 +24,7 @@ struct ImageReport {
   HeaderTexts texts;
   bool archiveWalked = false;
   ArchiveWalk walk;
+  ResourceSummary resources;
   std::vector<CheckLine> checks;
 
   std::vector<std::string> FailedChecks() const;

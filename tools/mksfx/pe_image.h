@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "tools/mksfx/binary.h"
 
@@ -17,8 +18,13 @@ const uint32_t kSectionCharacteristics = 0xE2000040;
 const size_t kPeHeadersSize = 248;
 const size_t kEntryPointInPeHeaders = 40;
 
+// Data directories the builder fills.
+const unsigned kResourceDirectory = 2;
+
 struct PeLayout {
   size_t peOffset = 0;  // e_lfanew: the PE signature
+  size_t dataDirectories = 0;
+  unsigned dataDirectoryCount = 0;
   size_t sectionTable = 0;
   unsigned sectionCount = 0;
   uint32_t fileAlignment = 0;
@@ -37,9 +43,32 @@ const char* ArchitectureName(const PeLayout& layout);
 // Whether the section table names a `_tarnix_` section already.
 bool HasSfxSection(const Bytes& image, const PeLayout& layout);
 
+// Makes room after the section table for `count` more section headers. When the headers are
+// full, they grow by whole file-alignment blocks: every section's raw data moves down by as
+// much, and its file offsets with it; addresses in memory stay as they are.
+void MakeRoomForSections(Bytes& image, PeLayout& layout, unsigned count);
+
+// The virtual address that a section added now would get.
+uint32_t NextSectionAddress(const Bytes& image, const PeLayout& layout);
+
 // Records a last section over [rawStart, rawStart + dataSize) of `image`, which must already
 // be padded to the file alignment, and updates the counts, sizes and image size of the
 // headers. The PE checksum is set to 0 (not checked), because the stub CRC may cover it.
-void AddSfxSection(Bytes& image, const PeLayout& layout, uint32_t rawStart, uint32_t dataSize);
+void AddSection(Bytes& image, PeLayout& layout, const char (&name)[8], uint32_t characteristics,
+                uint32_t rawStart, uint32_t dataSize);
+void AddSfxSection(Bytes& image, PeLayout& layout, uint32_t rawStart, uint32_t dataSize);
+
+// A data directory entry: address and size, both 0 when absent.
+struct DataDirectory {
+  uint32_t address = 0;
+  uint32_t size = 0;
+};
+DataDirectory GetDataDirectory(const Bytes& image, const PeLayout& layout, unsigned index);
+void SetDataDirectory(Bytes& image, const PeLayout& layout, unsigned index, DataDirectory entry);
+
+// The file offset of the `size` bytes at virtual address `address`, when a section's raw data
+// holds all of them.
+std::optional<size_t> FileOffsetOf(const Bytes& image, const PeLayout& layout, uint32_t address,
+                                   uint32_t size);
 
 }  // namespace mksfx

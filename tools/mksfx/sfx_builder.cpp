@@ -12,6 +12,8 @@ namespace {
 
 const int16_t kComplete = -1;  // 0xFFFF
 const uint32_t kUnused44Value = 8;
+const char kResourceSectionName[8] = {'.', 'r', 's', 'r', 'c', 0, 0, 0};
+const uint32_t kResourceCharacteristics = 0x40000040;  // initialised data, readable
 
 uint32_t FlagsFor(const ZipArchive& archive, const SfxSettings& settings) {
   uint32_t flags = settings.flags;
@@ -36,10 +38,13 @@ uint32_t TotalSize(const ZipArchive& archive) {
   return uint32_t(total);
 }
 
-// Checks that the stub is one that mksfx can finish, and finds its record.
-size_t CheckStub(const Bytes& stub, const PeLayout& layout) {
+// Checks that the stub is one that mksfx can finish.
+void CheckStub(const Bytes& stub, const PeLayout& layout) {
   if (HasSfxSection(stub, layout))
     throw Failure("the stub is already a self-extractor (it has a _tarnix_ section)");
+  if (GetDataDirectory(stub, layout, kResourceDirectory).address != 0)
+    throw Failure("the stub has resources of its own; mksfx writes a self-extractor's "
+                  "manifest, icon and version itself");
   const std::optional<size_t> record = FindConfig(stub, stub.size());
   if (!record) throw Failure("the stub has no configuration record (its magic is missing)");
   const SfxConfig config = LoadConfig(stub, *record);
@@ -47,23 +52,40 @@ size_t CheckStub(const Bytes& stub, const PeLayout& layout) {
     throw Failure(
         "the stub's configuration record does not hold its entry point "
         "(was stamp_entry run on it?)");
-  return *record;
+}
+
+// The resource section goes right after the stub's own sections, where Windows and Explorer
+// find it through the resource data directory.
+void AddResourceSection(Bytes& image, PeLayout& layout, const std::vector<Resource>& resources) {
+  image.resize(size_t(AlignUp(image.size(), layout.fileAlignment)), 0);
+  const uint32_t rawStart = uint32_t(image.size());
+  const uint32_t address = NextSectionAddress(image, layout);
+  const Bytes section = BuildResourceSection(resources, address);
+  PutBytes(image, section);
+  image.resize(size_t(AlignUp(image.size(), layout.fileAlignment)), 0);
+  AddSection(image, layout, kResourceSectionName, kResourceCharacteristics, rawStart,
+             uint32_t(section.size()));
+  SetDataDirectory(image, layout, kResourceDirectory, {address, uint32_t(section.size())});
 }
 
 }  // namespace
 
 BuiltImage BuildImage(const Bytes& stub, const ZipArchive& archive, const SfxSettings& settings) {
-  const PeLayout layout = ReadPeLayout(stub);
-  const size_t record = CheckStub(stub, layout);
+  PeLayout layout = ReadPeLayout(stub);
+  CheckStub(stub, layout);
   const Bytes headerBlock = MakeHeaderBlock(settings.texts);
 
   BuiltImage built;
   Bytes& image = built.bytes;
-  const uint64_t headerStart = AlignUp(stub.size(), layout.fileAlignment);
+  image = stub;
+  // Two section headers more: when the stub's headers lack the room, they grow and the
+  // record moves with the stub's data.
+  MakeRoomForSections(image, layout, 2);
+  const size_t record = *FindConfig(image, image.size());
+  AddResourceSection(image, layout, settings.resources);
+  const uint64_t headerStart = image.size();
   const uint64_t zipStart = headerStart + headerBlock.size();
   if (zipStart > 0xFFFFFFFF) throw Failure("the stub is too large");
-  image = stub;
-  image.resize(size_t(headerStart), 0);
   PutBytes(image, headerBlock);
   const WrittenZip zip = WriteZip(archive, zipStart);
   PutBytes(image, zip.bytes);

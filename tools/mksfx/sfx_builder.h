@@ -1,11 +1,13 @@
-// Assembles a self-extractor: the stub, then a last PE section holding the HeaderBlock and
-// the archive, with SfxConfig filled in and the stub CRC computed last.
+// Assembles a self-extractor: the stub, then a resource section, then a last PE section
+// holding the HeaderBlock and the archive, with SfxConfig filled in and the stub CRC computed
+// last.
 #pragma once
 #include <cstdint>
 
 #include "app/sfx.h"
 #include "tools/mksfx/header_block.h"
 #include "tools/mksfx/options.h"
+#include "tools/mksfx/resource_section.h"
 #include "tools/mksfx/zip_entry.h"
 
 namespace mksfx {
@@ -15,6 +17,7 @@ struct SfxSettings {
   uint32_t flags = 0;  // SFX_* chosen by the user; SFX_HAS_CAPTION is derived
   PasswordPrompt passwordPrompt = PasswordPrompt::IfEncrypted;
   unsigned codePage = 1252;  // the ANSI code page of the entry names, recorded in SfxConfig
+  std::vector<Resource> resources;  // manifest, icon and version (program_resources.h)
 };
 
 struct BuiltImage {
