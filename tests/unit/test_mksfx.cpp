@@ -157,6 +157,8 @@ struct PeFacts {
   std::string lastName;
   uint32_t lastVirtualSize, lastVirtualAddress, lastRawSize, lastRawPointer, lastFlags;
   uint32_t previousVirtualEnd;
+  std::string previousName;  // the section before the last
+  uint32_t previousRawSize, previousRawPointer;
 };
 
 PeFacts ReadPe(const std::string& image) {
@@ -175,7 +177,10 @@ PeFacts ReadPe(const std::string& image) {
         std::max(pe.previousVirtualEnd,
                  Le32(image, s + 12) + std::max(Le32(image, s + 8), Le32(image, s + 16)));
   }
-  const size_t last = table + 40 * (pe.sectionCount - 1);
+  const size_t last = table + 40 * (pe.sectionCount - 1), previous = last - 40;
+  pe.previousName = image.substr(previous, 8);
+  pe.previousRawSize = Le32(image, previous + 16);
+  pe.previousRawPointer = Le32(image, previous + 20);
   pe.lastName = image.substr(last, 8);
   pe.lastVirtualSize = Le32(image, last + 8);
   pe.lastVirtualAddress = Le32(image, last + 12);
@@ -295,8 +300,10 @@ TEST_F(Mksfx, FromAFolderWritesTheImageLayout) {
   const SfxConfig record = RecordOf(image, &recordAt);
   const PeFacts before = ReadPe(stub), pe = ReadPe(image);
 
-  // The last section holds the settings texts and the archive, and the headers account for it.
-  EXPECT_EQ(pe.sectionCount, before.sectionCount + 1);
+  // The last section holds the settings texts and the archive, the one before it the
+  // resources, and the headers account for both.
+  EXPECT_EQ(pe.sectionCount, before.sectionCount + 2);
+  EXPECT_EQ(pe.previousName, std::string(".rsrc\0\0\0", 8));
   EXPECT_EQ(pe.lastName, "_tarnix_");
   EXPECT_EQ(pe.lastFlags, 0xE2000040u);
   EXPECT_EQ(pe.lastRawPointer, uint32_t(record.headerStart));
@@ -308,16 +315,18 @@ TEST_F(Mksfx, FromAFolderWritesTheImageLayout) {
   EXPECT_EQ(pe.lastVirtualAddress, AlignUp(pe.previousVirtualEnd, pe.sectionAlignment));
   EXPECT_EQ(pe.sizeOfImage,
             AlignUp(pe.lastVirtualAddress + pe.lastVirtualSize, pe.sectionAlignment));
-  EXPECT_EQ(pe.initializedData, before.initializedData + pe.lastRawSize);
-  // Apart from the PE headers and the record, the stub's bytes are kept, then zero fill.
+  EXPECT_EQ(pe.initializedData, before.initializedData + pe.previousRawSize + pe.lastRawSize);
+  // Apart from the PE headers and the record, the stub's bytes are kept, then zero fill, then
+  // the resources (the stand-in stub's headers have room for two more sections).
   std::string kept = image.substr(0, stub.size());
   const size_t headersEnd = before.peOffset + 248 + 40 * pe.sectionCount;
   kept.replace(before.peOffset, headersEnd - before.peOffset, stub, before.peOffset,
                headersEnd - before.peOffset);
   kept.replace(recordAt, sizeof record, stub, recordAt, sizeof record);
   EXPECT_TRUE(kept == stub);
-  EXPECT_EQ(image.substr(stub.size(), record.headerStart - stub.size()),
-            std::string(record.headerStart - stub.size(), '\0'));
+  EXPECT_EQ(image.substr(stub.size(), pe.previousRawPointer - stub.size()),
+            std::string(pe.previousRawPointer - stub.size(), '\0'));
+  EXPECT_EQ(pe.previousRawPointer + pe.previousRawSize, record.headerStart);
   if (HaveTool("i686-w64-mingw32-objdump")) {
     const Outcome dumped = RunShell("i686-w64-mingw32-objdump -h '" + output + "'", dir_);
     EXPECT_EQ(dumped.exitCode, 0) << dumped.err;
@@ -367,14 +376,17 @@ TEST_F(Mksfx, SameInputsGiveTheSameBytesAndFileTimesBecomeDosTimes) {
   const struct utimbuf times = {mktime(&local), mktime(&local)};
   ASSERT_EQ(utime((source_ + "/hello.txt").c_str(), &times), 0);
 
-  ASSERT_EQ(Build(source_, dir_ / "one.exe").exitCode, 0);
-  ASSERT_EQ(Build(source_, dir_ / "two.exe").exitCode, 0);
-  EXPECT_EQ(ReadFileBytes(dir_ / "one.exe"), ReadFileBytes(dir_ / "two.exe"));
+  // The output's name is an input too (the version texts hold it): one name, two folders.
+  mkdir((dir_ / "one").c_str(), 0755);
+  mkdir((dir_ / "two").c_str(), 0755);
+  ASSERT_EQ(Build(source_, dir_ / "one/setup.exe").exitCode, 0);
+  ASSERT_EQ(Build(source_, dir_ / "two/setup.exe").exitCode, 0);
+  EXPECT_EQ(ReadFileBytes(dir_ / "one/setup.exe"), ReadFileBytes(dir_ / "two/setup.exe"));
 
   const Outcome stamp = RunShell(
       "python3 -c \"import zipfile,sys; print(zipfile.ZipFile(sys.argv[1])"
       ".getinfo('hello.txt').date_time)\" '" +
-          (dir_ / "one.exe") + "'",
+          (dir_ / "one/setup.exe") + "'",
       dir_);
   EXPECT_EQ(stamp.out, "(2020, 5, 6, 7, 8, 10)\n");
 }
@@ -521,7 +533,10 @@ TEST_F(Mksfx, EncryptsAFolderWithAPasswordFromAFile) {
   // self-extractor's dialog gives for the same typing.
   WriteFileBytes(dir_ / "password.txt", "Geheimw\xC3\xB6rter\r\nsecond line\n");
   const std::string password = "Geheimw\xF6rter";
-  const std::string one = dir_ / "one.exe", two = dir_ / "two.exe";
+  // One output name in two folders: the version texts hold the name.
+  const std::string one = dir_ / "one/setup.exe", two = dir_ / "two/setup.exe";
+  mkdir((dir_ / "one").c_str(), 0755);
+  mkdir((dir_ / "two").c_str(), 0755);
   const Outcome built =
       Build(source_, one, "--fast --password-file '" + (dir_ / "password.txt") + "'");
   ASSERT_EQ(built.exitCode, 0) << built.err;
