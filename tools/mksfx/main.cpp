@@ -4,6 +4,7 @@
 #include <new>
 
 #include "tools/mksfx/deflate_encoder.h"
+#include "tools/mksfx/disk_images.h"
 #include "tools/mksfx/entry_rules.h"
 #include "tools/mksfx/file_io.h"
 #include "tools/mksfx/folder_reader.h"
@@ -12,6 +13,7 @@
 #include "tools/mksfx/options.h"
 #include "tools/mksfx/password.h"
 #include "tools/mksfx/sfx_builder.h"
+#include "tools/mksfx/span_check.h"
 #include "tools/mksfx/zip_encryption.h"
 #include "tools/mksfx/zip_reader.h"
 
@@ -24,7 +26,7 @@ const int kFailed = 1;
 const int kUsageError = 2;
 
 int Check(const std::string& path) {
-  const ImageReport report = CheckImage(ReadWholeFile(path));
+  const ImageReport report = CheckSelfExtractorAt(path);
   PrintReport(std::cout, report);
   const std::vector<std::string> failed = report.FailedChecks();
   if (failed.empty()) {
@@ -96,14 +98,27 @@ void EncryptFiles(ZipArchive& archive, const Secret& password) {
 
 // The stub's own view of the new image: entries whose data does not match its CRC (a damaged
 // input ZIP) are caught here rather than on the user's machine.
-void RefuseFailingImage(const Bytes& image) {
-  const ImageReport report = CheckImage(image);  // names shown in the recorded code page
+void RefuseFailingImage(const ImageReport& report) {  // names shown in the recorded code page
   std::string failures;
   for (const CheckLine& check : report.checks)
     if (!check.failure.empty()) failures += "\n  " + check.name + ": " + check.failure;
   if (!failures.empty())
     throw Failure("the self-extractor would fail its own checks (is the input damaged?):" +
                   failures);
+}
+
+// A set of disks instead of one file (--span); nothing is written unless the whole set passes
+// the checks of --check.
+int WriteSet(const Bytes& stub, const ZipArchive& archive, SfxSettings settings,
+             const Options& options) {
+  settings.flags |= SFX_SPANNED | (options.span.zipNaming ? 0u : uint32_t(SFX_SPANNED_EXE));
+  const fs::path output(options.output);
+  const std::vector<Disk> disks =
+      SplitIntoDisks(BuildImage(stub, archive, settings), options.span, output.filename().string());
+  RefuseFailingImage(CheckDiskSet(disks));
+  WriteDiskFolders(disks, options.span, output);
+  if (options.span.diskImages) WriteDiskImages(disks, *options.span.disk, output);
+  return 0;
 }
 
 int Build(const Options& options, const char* argv0) {
@@ -125,8 +140,9 @@ int Build(const Options& options, const char* argv0) {
   settings.flags = options.flags;
   settings.passwordPrompt = options.passwordPrompt;
   settings.codePage = codePage;
+  if (options.span.disk) return WriteSet(stub, archive, settings, options);
   const BuiltImage built = BuildImage(stub, archive, settings);
-  RefuseFailingImage(built.bytes);
+  RefuseFailingImage(CheckImage(built.bytes));
   WriteFileAtomically(options.output, built.bytes);
 
   std::cout << options.output << ": " << archive.entries.size() << " entries, "

@@ -71,7 +71,19 @@ const char kUsageText[] =
     "  --crc-after-headers       leave the PE headers out of the self-check, so that tools\n"
     "                            which edit them (checksum, signing) do not break it\n"
     "\n"
-    "  --check FILE              verify a self-extractor as it does when started, and list it\n"
+    "Disks (a set for floppies or other removable media; see docs/mksfx.md):\n"
+    "  --span SIZE               spread the self-extractor over disks of SIZE: 360k, 720k,\n"
+    "                            1.2M, 1.44M (or 1440k), 2.88M, or bytes (with k or M);\n"
+    "                            writes the folders NAME.disk1, NAME.disk2, ... and prints\n"
+    "                            the label each disk must bear (PKBACK# 001, ...)\n"
+    "  --first-disk SIZE         disk 1 holds less (it also carries the program)\n"
+    "  --span-zip                disk 1 holds NAME.EXE and NAME.ZIP, later disks NAME.ZIP\n"
+    "                            (default: NAME.EXE on every disk)\n"
+    "  --disk-images             also write each disk as a floppy image NAME-1.img, ...\n"
+    "                            (needs mtools)\n"
+    "\n"
+    "  --check FILE              verify a self-extractor as it does when started, and list it;\n"
+    "                            for a set, give disk 1's folder\n"
     "  -h, --help                show this help\n";
 
 namespace {
@@ -175,6 +187,10 @@ bool ParseFlagOption(Options& options, const std::string& name) {
     options.effort = Effort::Fast;
   } else if (name == "--raw-names") {
     options.rawNames = true;
+  } else if (name == "--span-zip") {
+    options.span.zipNaming = true;
+  } else if (name == "--disk-images") {
+    options.span.diskImages = true;
   } else if (name == "-h" || name == "--help") {
     options.help = true;
   } else {
@@ -205,6 +221,10 @@ bool ParseValueOption(Options& options, const std::string& name, ArgumentReader&
     texts.caption = reader.TakeValue(name);
   } else if (name == "--info") {
     texts.info = reader.TakeValue(name);
+  } else if (name == "--span") {
+    options.span.disk = ParseDiskSize(name, reader.TakeValue(name));
+  } else if (name == "--first-disk") {
+    options.span.firstDisk = ParseDiskSize(name, reader.TakeValue(name));
   } else if (name == "--codepage") {
     options.codePage = ParseCodePage(name, reader.TakeValue(name), CodePageKind::kAnsi);
   } else if (name == "--oem-codepage") {
@@ -260,6 +280,7 @@ Options ParseOptions(int argc, char** argv) {
   if (options.x64 && !options.stub.empty())
     throw Failure("give either --x64 or --stub, not both (--stub names the stub itself, "
                   "32-bit or 64-bit)");
+  CheckSpanChoices(options.span);
   if (options.input.empty()) throw Failure("no input given: name a ZIP file or a folder");
   if (options.output.empty()) throw Failure("no output given: use -o OUTPUT.exe");
   return options;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/mksfx/header_block.h"
+#include "tools/mksfx/span_layout.h"
 
 namespace mksfx {
 
@@ -19,6 +20,7 @@ struct Options {
   bool x64 = false;  // build on the 64-bit stub
   HeaderTexts texts;
   uint32_t flags = 0;  // SFX_* chosen on the command line
+  SpanChoices span;    // --span, --first-disk, --span-zip, --disk-images
   PasswordPrompt passwordPrompt = PasswordPrompt::IfEncrypted;
   Effort effort = Effort::Best;
   bool rawNames = false;  // keep names' bytes: no conversion from UTF-8 or any other encoding
