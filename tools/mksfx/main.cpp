@@ -126,6 +126,8 @@ int Build(const Options& options, const char* argv0) {
   const fs::path stubPath =
       options.stub.empty() ? ProgramFolder(argv0) / defaultStub : fs::path(options.stub);
   const Bytes stub = ReadWholeFile(stubPath);
+  // Before the input is read, so that a bad icon is reported before a long compression.
+  std::vector<Resource> resources = MakeProgramResources(options.resources, options.output);
   Secret password;
   if (options.Encrypts()) ReadPassword(options, password);
   ZipArchive archive = ReadInput(options);
@@ -140,6 +142,7 @@ int Build(const Options& options, const char* argv0) {
   settings.flags = options.flags;
   settings.passwordPrompt = options.passwordPrompt;
   settings.codePage = codePage;
+  settings.resources = std::move(resources);
   if (options.span.disk) return WriteSet(stub, archive, settings, options);
   const BuiltImage built = BuildImage(stub, archive, settings);
   RefuseFailingImage(CheckImage(built.bytes));

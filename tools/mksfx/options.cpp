@@ -71,6 +71,17 @@ const char kUsageText[] =
     "  --crc-after-headers       leave the PE headers out of the self-check, so that tools\n"
     "                            which edit them (checksum, signing) do not break it\n"
     "\n"
+    "What Windows shows (every self-extractor gets a manifest, an icon and version texts):\n"
+    "  --admin                   ask for administrator rights when started (for payloads that\n"
+    "                            go under Program Files); by default it runs with the rights\n"
+    "                            of whoever starts it, even when named SETUP.EXE\n"
+    "  --icon FILE.ico           the icon, from a .ico file (default: a parcel of our own)\n"
+    "  --version-info KEY=VALUE  a version text, one pair per option, KEY one of FileVersion,\n"
+    "                            ProductVersion, ProductName, CompanyName, FileDescription,\n"
+    "                            LegalCopyright, OriginalFilename; the versions are up to four\n"
+    "                            numbers (1.2.0.7, default 1.0.0.0), the names default to the\n"
+    "                            output's name\n"
+    "\n"
     "Disks (a set for floppies or other removable media; see docs/mksfx.md):\n"
     "  --span SIZE               spread the self-extractor over disks of SIZE: 360k, 720k,\n"
     "                            1.2M, 1.44M (or 1440k), 2.88M, or bytes (with k or M);\n"
@@ -191,6 +202,8 @@ bool ParseFlagOption(Options& options, const std::string& name) {
     options.span.zipNaming = true;
   } else if (name == "--disk-images") {
     options.span.diskImages = true;
+  } else if (name == "--admin") {
+    options.resources.admin = true;
   } else if (name == "-h" || name == "--help") {
     options.help = true;
   } else {
@@ -234,6 +247,10 @@ bool ParseValueOption(Options& options, const std::string& name, ArgumentReader&
     ParseNameEncoding(options.nameEncoding, kDefaultOemCodePage);  // a usage error if unknown
   } else if (name == "--info-file") {
     texts.info = ReadTextFile(reader.TakeValue(name));
+  } else if (name == "--icon") {
+    options.resources.iconPath = reader.TakeValue(name);
+  } else if (name == "--version-info") {
+    SetVersionString(options.resources.version, reader.TakeValue(name));
   } else {
     return false;
   }

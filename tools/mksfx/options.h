@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/mksfx/header_block.h"
+#include "tools/mksfx/program_resources.h"
 #include "tools/mksfx/span_layout.h"
 
 namespace mksfx {
@@ -19,6 +20,7 @@ struct Options {
   std::string stub;  // empty: sfxstub.exe (or with x64, sfxstub64.exe) next to mksfx
   bool x64 = false;  // build on the 64-bit stub
   HeaderTexts texts;
+  ResourceChoices resources;  // --admin, --icon, --version-info
   uint32_t flags = 0;  // SFX_* chosen on the command line
   SpanChoices span;    // --span, --first-disk, --span-zip, --disk-images
   PasswordPrompt passwordPrompt = PasswordPrompt::IfEncrypted;
