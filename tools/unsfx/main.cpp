@@ -17,6 +17,7 @@
 #include "extract/extract.h"
 #include "platform/host/host_script.h"
 #include "tools/mksfx/config_record.h"
+#include "tools/unsfx/disk_set.h"
 #include "tools/unsfx/password_input.h"
 #include "tools/unsfx/utf8_names.h"
 
@@ -24,6 +25,8 @@ namespace {
 
 const char kUsage[] =
     "Usage: unsfx [options] SELF-EXTRACTOR.exe FOLDER\n"
+    "       unsfx [options] NAME.disk1 FOLDER            (a set of disks made by mksfx --span)\n"
+    "       unsfx [options] DISK1.EXE DISK-FILE... FOLDER (a set: the later disks' files in order)\n"
     "Checks a self-extractor as it checks itself at start-up and unpacks its archive into FOLDER.\n"
     "Names are converted from the self-extractor's Windows code page to UTF-8.\n"
     "\n"
@@ -42,6 +45,7 @@ enum ExitStatus { kDone = kExitDone, kAbandoned = kExitAbandoned, kRefused = kEx
 
 struct Options {
   std::string image;
+  std::vector<std::string> laterDisks;  // of a set, when given as files
   std::string folder;
   bool overwrite = false;
   bool askPassword = false;
@@ -70,12 +74,13 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       positional.push_back(arg);
     }
   }
-  if (positional.size() != 2) {
+  if (positional.size() < 2) {
     fputs("unsfx: give the self-extractor and the folder to unpack into (see --help)\n", stderr);
     return false;
   }
-  options->image = positional[0];
-  options->folder = positional[1];
+  options->image = ProgramOfSet(positional.front());
+  options->laterDisks.assign(positional.begin() + 1, positional.end() - 1);
+  options->folder = positional.back();
   return true;
 }
 
@@ -175,8 +180,20 @@ int main(int argc, char** argv) {
   if (options.askPassword && !PromptPassword(&password)) return kRefused;
 
   RunPlace place;
-  HostSetBoxHandler([&](const HostBox& box) { return AnswerBox(box, options.overwrite, place); });
+  DiskSet disks;
+  HostSetBoxHandler([&](const HostBox& box) {
+    int answer = 0;
+    return InsertAskedDisk(box, disks, &answer) ? answer : AnswerBox(box, options.overwrite, place);
+  });
   if (!LoadRecord(options.image) || !SetPath(SelfPath, sizeof SelfPath, options.image, "self-extractor")) {
+    return kRefused;
+  }
+  const bool spanned = (Config.flags & SFX_SPANNED) != 0;
+  if (!spanned && !options.laterDisks.empty()) {
+    fputs("unsfx: give the self-extractor and the folder to unpack into (see --help)\n", stderr);
+    return kRefused;
+  }
+  if (spanned && !PrepareDiskSet(options.image, options.laterDisks, (Config.flags & SFX_SPANNED_EXE) != 0, &disks)) {
     return kRefused;
   }
   if (!StartUp()) return kRefused;
