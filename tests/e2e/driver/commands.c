@@ -258,7 +258,7 @@ static const Command Commands[] = {
     { "click", DoClick },     { "key", DoKey },     { "settext", DoSetText },
     { "send", DoSend },       { "post", DoPost },   { "gone", DoGone },
     { "exit", DoExit },       { "insert", DoInsert }, { "pause", DoPause },
-    { "sleep", DoSleep },
+    { "sleep", DoSleep },     { "elevation", DoElevation }, { "version", DoVersion },
 };
 
 void RunCommand(char *line)

@@ -41,6 +41,11 @@ const char *IconName(HWND box);
 /* drive.c */
 void InsertDisk(const char *hostFolder);
 
+/* process_facts.c */
+HANDLE LimitedToken(void);
+void DoElevation(char *arguments);
+void DoVersion(char *arguments);
+
 /* commands.c */
 void RunCommand(char *line);
 void FinishRun(void);

@@ -25,12 +25,13 @@ typedef struct {
     char *commands[MAX_SCRIPT_COMMANDS];
     int commandCount;
     char **program;   /* PROGRAM and its arguments, NULL-terminated */
+    BOOL limited;     /* --limited: with the standard user's token */
 } Options;
 
 static void Usage(void)
 {
     fputs("usage: sfxdriver [--timeout MS] [--cwd DIR] [--cmdline TEXT] [--env NAME=VALUE]...\n"
-          "                 [-e COMMAND]... -- PROGRAM [ARGS...]\n", stderr);
+          "                 [--limited] [-e COMMAND]... -- PROGRAM [ARGS...]\n", stderr);
     exit(1);
 }
 
@@ -49,7 +50,8 @@ static void ParseOptions(int argc, char **argv, Options *options)
     int i = 1;
     for (; i < argc && strcmp(argv[i], "--") != 0; i++) {
         if (i + 1 >= argc) Usage();
-        if (strcmp(argv[i], "--timeout") == 0) WaitLimit = (DWORD)strtoul(argv[++i], NULL, 10);
+        if (strcmp(argv[i], "--limited") == 0) options->limited = TRUE;
+        else if (strcmp(argv[i], "--timeout") == 0) WaitLimit = (DWORD)strtoul(argv[++i], NULL, 10);
         else if (strcmp(argv[i], "--cwd") == 0) options->cwd = argv[++i];
         else if (strcmp(argv[i], "--cmdline") == 0) options->cmdline = argv[++i];
         else if (strcmp(argv[i], "--env") == 0) SetVariable(argv[++i]);
@@ -97,8 +99,12 @@ static void StartProgram(const Options *options)
         startup.hStdError = errors;
     }
     char *line = BuildCommandLine(options);
-    if (!CreateProcessA(options->program[0], line, NULL, NULL, redirect, 0, NULL, options->cwd,
-                        &startup, &process))
+    BOOL started = options->limited
+        ? CreateProcessAsUserA(LimitedToken(), options->program[0], line, NULL, NULL, redirect, 0,
+                               NULL, options->cwd, &startup, &process)
+        : CreateProcessA(options->program[0], line, NULL, NULL, redirect, 0, NULL, options->cwd,
+                         &startup, &process);
+    if (!started)
         Fail("cannot start %s (error %lu)", options->program[0], GetLastError());
     free(line);
     Program = process.hProcess;
