@@ -5,7 +5,6 @@
 # Explorer and deployment tools use; the program still behaves as before.
 source "$(dirname "$0")/lib.sh"
 
-PATCH_IMAGE="$(dirname "$0")/patch_image.py"
 require_file "$SFX_STUB" "${MKSFX[0]}"
 require_command python3
 # Debian's python3-pefile serves the system's interpreter, which may not be the first python3.
@@ -143,13 +142,13 @@ version: CompanyName=Sample Company
 version: ProductName=Sample Tools
 exit=0"
 
-# The first disk's file of a spanned set holds the stub and the resources whole.
-e2e_case "spanned set: disk 1 keeps the manifest"
-build whole.exe
+# Every disk of a set bears the program's name; the one started, on disk 1, has the manifest.
+e2e_case "spanned set: disk 1's SETUP.EXE is asInvoker"
 disks=$(make_test_dir disks)
-python3 "$PATCH_IMAGE" "$SFX" split zip+100 "$disks/SETUP.EXE" "$disks/rest" ||
-  fail "could not split $SFX"
-[ "$(resources "$disks/SETUP.EXE" 2>&1 | head -n 1)" = asInvoker ] ||
+mkdir -p "$E2E_TMP/large" && head -c 150000 /dev/urandom >"$E2E_TMP/large/data.bin"
+"${MKSFX[@]}" --span 64k "$E2E_TMP/large" -o "$disks/SETUP.EXE" >"$E2E_TMP/mksfx.log" 2>&1 ||
+  { cat "$E2E_TMP/mksfx.log"; fail "mksfx could not make the set"; }
+[ "$(resources "$disks/SETUP.disk1/SETUP.EXE" 2>&1 | head -n 1)" = asInvoker ] ||
   fail "disk 1's SETUP.EXE has no asInvoker manifest"
 
 e2e_finish
