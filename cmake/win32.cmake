@@ -30,18 +30,21 @@ set(STUB_CODE_OPTIONS
   -flto
   # Arrays and strings at the alignment the ABI asks, not padded to 32 bytes for speed.
   -malign-data=abi
-  # Measured smaller: a function called once stays a call rather than swelling its caller's
-  # frame, and no copies of functions are made for particular argument values. Unused code
-  # is gone before the linker sees it, so the functions share one section rather than each
-  # padding one of its own to 4 bytes.
-  -fno-inline-functions-called-once -fno-ipa-cp -fno-function-sections)
+  # Unused code is gone before the linker sees it, so the functions share one section rather
+  # than each padding one of its own.
+  -fno-function-sections)
 if(ARCH_SUFFIX)
   # 64-bit Windows finds exception handlers by walking the stack with the image's unwind
   # tables, also through the system's frames when a dialog calls back into the stub, so the
-  # tables stay. The entry symbol carries no decoration on this target.
+  # tables stay. Every function costs an entry there, so inlining a function called once
+  # and specialising one for its arguments measured smaller on this target. The entry symbol
+  # carries no decoration.
   set(STUB_ENTRY SfxEntry)
 else()
   list(APPEND STUB_CODE_OPTIONS
+    # Measured smaller: a function called once stays a call rather than swelling its
+    # caller's frame, and no copies of functions are made for particular argument values.
+    -fno-inline-functions-called-once -fno-ipa-cp
     # 32-bit Windows chains its exception handlers through the frames instead; no tables.
     -fno-asynchronous-unwind-tables -fno-unwind-tables -mpreferred-stack-boundary=2
     # The compiler's default for this target, the Pentium Pro, would emit conditional moves,
