@@ -2,7 +2,9 @@
 # A self-extractor whose archive spans two floppy disks in drive A:, started as A:\SETUP.EXE
 # for an unattended run: the prompt for the next disk where disk 1's file ends (inside an
 # entry's data, at a refill's edge, between two records), the disk files named .EXE or .ZIP,
-# Cancel at the prompt, and the question about a drive whose label names no disk of the set.
+# Cancel at the prompt, and the question about a drive whose label names no disk of the set;
+# then sets made by mksfx --span over three floppies, both namings, with and without a
+# password, and No at the overwrite question for an entry that crosses two disk changes.
 source "$(dirname "$0")/lib.sh"
 
 PATCH_IMAGE="$(dirname "$0")/patch_image.py"
@@ -201,5 +203,93 @@ $(label_box 1)
 $(label_box 2)
 exit=0"
 expect_content
+
+# --- sets made by mksfx --span ------------------------------------------------------------
+
+# A few MB over 1.44 MB floppies: big.bin runs from disk 1 over disk 2 onto disk 3.
+SPAN_CONTENT="$(make_test_dir span-content)"
+python3 - "$SPAN_CONTENT" <<'EOF'
+import random, sys
+random.seed(7)
+root = sys.argv[1]
+open(f"{root}/a.txt", "w").write("the first file\r\n" * 50)
+open(f"{root}/big.bin", "wb").write(random.randbytes(3_000_000))
+open(f"{root}/z.txt", "w").write("the last file\r\n")
+EOF
+SPAN_PASSWORD=floppy
+printf '%s\n' "$SPAN_PASSWORD" >"$E2E_TMP/password.txt"
+
+# build_set NAME OPTIONS...: the set in $E2E_TMP/NAME, disk k in ${SET_DISKS}k.
+build_set() {
+  local name=$1
+  shift
+  rm -rf "${E2E_TMP:?}/$name"
+  "${MKSFX[@]}" --fast --span 1440k "$@" "$SPAN_CONTENT" -o "$E2E_TMP/$name/setup.exe" \
+    >"$E2E_TMP/$name.log" 2>&1 || { cat "$E2E_TMP/$name.log"; fail "mksfx could not make the set $name"; }
+  SET_DISKS="$E2E_TMP/$name/setup.disk"
+  for k in 1 2 3; do
+    [ "$(cat "${SET_DISKS}$k/.windows-label")" = "PKBACK# 00$k" ] ||
+      fail "disk $k of $name is not labelled PKBACK# 00$k"
+  done
+  [ ! -e "${SET_DISKS}4" ] || fail "the set $name has more than three disks"
+}
+
+# The stub asks for disks 2 and 3 by number; each goes in with the label mksfx wrote.
+# case | mksfx options | password typed
+while IFS='|' read -r name options password; do
+  e2e_case "mksfx --span: $name"
+  # shellcheck disable=SC2086
+  build_set "$name" $options
+  insert_disk "${SET_DISKS}1" "PKBACK# 001"
+  password_lines=""
+  [ -n "$password" ] && password_lines="window Password
+settext 402 $password
+press OK"
+  run_from_drive_a "$name" <<EOF
+$password_lines
+window insert disk
+insert ${SET_DISKS}2
+press OK
+window insert disk
+insert ${SET_DISKS}3
+press OK
+exit
+EOF
+  expect_output_without '^(control|dialog):' "$(insert_box 2)
+$(insert_box 3)
+exit=0"
+  diff -r "$SPAN_CONTENT" "$OUT" >/dev/null || fail "the files unpacked from the set $name differ"
+done <<CASES
+.EXE on every disk||
+.ZIP naming|--span-zip|
+.EXE on every disk, with a password|--password-file $E2E_TMP/password.txt|$SPAN_PASSWORD
+.ZIP naming, with a password|--span-zip --password-file $E2E_TMP/password.txt|$SPAN_PASSWORD
+CASES
+
+# No at the overwrite question for big.bin, whose data runs from disk 1 to disk 3: the skip
+# goes on over the disks, nothing is written for it, and z.txt after it is unpacked.
+e2e_case "mksfx --span: No for an entry across disks 1 to 3"
+build_set skip
+insert_disk "${SET_DISKS}1" "PKBACK# 001"
+OUT=$(make_test_dir out-skip)
+printf 'kept' >"$OUT/big.bin"
+run_driver -- 'A:\SETUP.EXE' -AUTO "$(winpath "$OUT")" <<EOF
+window already exists
+press No
+window insert disk
+insert ${SET_DISKS}2
+press OK
+window insert disk
+insert ${SET_DISKS}3
+press OK
+exit
+EOF
+expect_output "$(box "File $(winpath "$OUT")\\big.bin already exists.  Overwrite file?" Yes,No,Cancel Yes none)
+$(insert_box 2)
+$(insert_box 3)
+exit=0"
+[ "$(cat "$OUT/big.bin")" = kept ] || fail "big.bin was written after No"
+cmp -s "$SPAN_CONTENT/a.txt" "$OUT/a.txt" && cmp -s "$SPAN_CONTENT/z.txt" "$OUT/z.txt" ||
+  fail "the files around the skipped one were not unpacked whole"
 
 e2e_finish
