@@ -1,6 +1,7 @@
 #include "tools/mksfx/span_check.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "tools/mksfx/file_io.h"
 #include "tools/mksfx/span_layout.h"

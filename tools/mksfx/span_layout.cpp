@@ -1,6 +1,6 @@
 #include "tools/mksfx/span_layout.h"
 
-#include <algorithm>
+#include <cctype>
 
 #include "tools/mksfx/zip_entry.h"
 
