@@ -309,8 +309,10 @@ TEST_F(Mksfx, FromAFolderWritesTheImageLayout) {
   EXPECT_EQ(pe.lastRawPointer, uint32_t(record.headerStart));
   EXPECT_EQ(pe.lastRawPointer % pe.fileAlignment, 0u);
   EXPECT_EQ(image.size() % pe.fileAlignment, 0u);
-  EXPECT_EQ(pe.lastVirtualSize, record.endRecordStart + 22 - record.headerStart);
-  EXPECT_EQ(pe.lastRawSize, AlignUp(pe.lastVirtualSize, pe.fileAlignment));
+  // The file holds the whole archive in the section, but the loader maps only the settings
+  // texts: the address space a self-extractor needs does not grow with its archive.
+  EXPECT_EQ(pe.lastVirtualSize, record.zipStart - record.headerStart);
+  EXPECT_EQ(pe.lastRawSize, AlignUp(record.endRecordStart + 22 - record.headerStart, pe.fileAlignment));
   EXPECT_EQ(pe.lastRawPointer + pe.lastRawSize, image.size());
   EXPECT_EQ(pe.lastVirtualAddress, AlignUp(pe.previousVirtualEnd, pe.sectionAlignment));
   EXPECT_EQ(pe.sizeOfImage,

@@ -55,9 +55,20 @@ void CheckCrc(const Bytes& image, ImageReport& report) {
 
 // Which Windows the file is for; the stub itself never looks, but a user choosing between the
 // 32-bit and the 64-bit self-extractor wants to know.
+// Also what the loader must reserve to start it: the archive is read through the file, so a
+// self-extractor that declares it all for mapping cannot start once it nears the 2 GB a 32-bit
+// process has (older builders did that).
 void CheckArchitecture(const Bytes& image, ImageReport& report) {
+  const uint32_t kLargestLoadable = 1u << 30;
   try {
-    Add(report, "executable", "", ArchitectureName(ReadPeLayout(image)));
+    const PeLayout layout = ReadPeLayout(image);
+    Add(report, "executable", "", ArchitectureName(layout));
+    const uint32_t reserved = ImageSize(image, layout);
+    const std::string detail = std::to_string(reserved) + " bytes of address space";
+    if (reserved > kLargestLoadable)
+      return Add(report, "loading", "it asks for " + detail + ", more than Windows can be " +
+                                        "relied on to find for a program (rebuild it with mksfx)");
+    Add(report, "loading", "", detail);
   } catch (const Failure& failure) {
     Add(report, "executable", failure.what());
   }

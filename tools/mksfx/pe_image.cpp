@@ -99,6 +99,10 @@ PeLayout ReadPeLayout(const Bytes& image) {
   return layout;
 }
 
+uint32_t ImageSize(const Bytes& image, const PeLayout& layout) {
+  return Get32(&image[layout.peOffset + kSizeOfImageField]);
+}
+
 const char* ArchitectureName(const PeLayout& layout) {
   return layout.is64Bit ? "PE32+, x86-64 (64-bit Windows)" : "PE32, i386 (32-bit Windows)";
 }
@@ -153,16 +157,16 @@ uint32_t NextSectionAddress(const Bytes& image, const PeLayout& layout) {
 }
 
 void AddSection(Bytes& image, PeLayout& layout, const char (&name)[8], uint32_t characteristics,
-                uint32_t rawStart, uint32_t dataSize) {
+                uint32_t rawStart, uint32_t dataSize, uint32_t mappedSize) {
   MakeRoomForSections(image, layout, 1);  // refuses headers that cannot take another one
   const uint64_t virtualAddress = NextSectionAddress(image, layout);
   const uint64_t rawSize = AlignUp(dataSize, layout.fileAlignment);
-  const uint64_t imageSize = AlignUp(virtualAddress + dataSize, layout.sectionAlignment);
+  const uint64_t imageSize = AlignUp(virtualAddress + mappedSize, layout.sectionAlignment);
   if (imageSize > 0xFFFFFFFF) throw Failure("the self-extractor would be too large to load");
 
   unsigned char* section = SectionHeader(image, layout, layout.sectionCount);
   std::memcpy(section, name, 8);
-  Set32(section + 8, dataSize);
+  Set32(section + 8, mappedSize);
   Set32(section + 12, uint32_t(virtualAddress));
   Set32(section + 16, uint32_t(rawSize));
   Set32(section + kRawPointerField, rawStart);
@@ -176,8 +180,10 @@ void AddSection(Bytes& image, PeLayout& layout, const char (&name)[8], uint32_t 
   Set32(pe + kCheckSumField, 0);
 }
 
-void AddSfxSection(Bytes& image, PeLayout& layout, uint32_t rawStart, uint32_t dataSize) {
-  AddSection(image, layout, kSectionName, kSectionCharacteristics, rawStart, dataSize);
+void AddSfxSection(Bytes& image, PeLayout& layout, uint32_t rawStart, uint32_t dataSize,
+                   uint32_t settingsSize) {
+  AddSection(image, layout, kSectionName, kSectionCharacteristics, rawStart, dataSize,
+             settingsSize);
 }
 
 DataDirectory GetDataDirectory(const Bytes& image, const PeLayout& layout, unsigned index) {

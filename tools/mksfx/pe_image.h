@@ -37,6 +37,9 @@ struct PeLayout {
 // Throws Failure unless `image` is a PE executable for i386 or x86-64.
 PeLayout ReadPeLayout(const Bytes& image);
 
+// SizeOfImage: the address space the loader reserves for the program.
+uint32_t ImageSize(const Bytes& image, const PeLayout& layout);
+
 // "PE32, i386 (32-bit Windows)" or "PE32+, x86-64 (64-bit Windows)".
 const char* ArchitectureName(const PeLayout& layout);
 
@@ -52,11 +55,16 @@ void MakeRoomForSections(Bytes& image, PeLayout& layout, unsigned count);
 uint32_t NextSectionAddress(const Bytes& image, const PeLayout& layout);
 
 // Records a last section over [rawStart, rawStart + dataSize) of `image`, which must already
-// be padded to the file alignment, and updates the counts, sizes and image size of the
-// headers. The PE checksum is set to 0 (not checked), because the stub CRC may cover it.
+// be padded to the file alignment, of which the loader maps the first `mappedSize` bytes, and
+// updates the counts, sizes and image size of the headers. The PE checksum is set to 0 (not
+// checked), because the stub CRC may cover it.
 void AddSection(Bytes& image, PeLayout& layout, const char (&name)[8], uint32_t characteristics,
-                uint32_t rawStart, uint32_t dataSize);
-void AddSfxSection(Bytes& image, PeLayout& layout, uint32_t rawStart, uint32_t dataSize);
+                uint32_t rawStart, uint32_t dataSize, uint32_t mappedSize);
+// The `_tarnix_` section: the settings texts (`settingsSize` bytes) and the archive. The stub
+// reads both through its file, never through the mapping, so the loader maps only the texts:
+// a self-extractor of 2 GB or more must not need as much address space to start.
+void AddSfxSection(Bytes& image, PeLayout& layout, uint32_t rawStart, uint32_t dataSize,
+                   uint32_t settingsSize);
 
 // A data directory entry: address and size, both 0 when absent.
 struct DataDirectory {

@@ -64,7 +64,7 @@ void AddResourceSection(Bytes& image, PeLayout& layout, const std::vector<Resour
   PutBytes(image, section);
   image.resize(size_t(AlignUp(image.size(), layout.fileAlignment)), 0);
   AddSection(image, layout, kResourceSectionName, kResourceCharacteristics, rawStart,
-             uint32_t(section.size()));
+             uint32_t(section.size()), uint32_t(section.size()));
   SetDataDirectory(image, layout, kResourceDirectory, {address, uint32_t(section.size())});
 }
 
@@ -91,7 +91,7 @@ BuiltImage BuildImage(const Bytes& stub, const ZipArchive& archive, const SfxSet
   PutBytes(image, zip.bytes);
   const uint32_t dataSize = uint32_t(image.size() - headerStart);
   image.resize(size_t(AlignUp(image.size(), layout.fileAlignment)), 0);
-  AddSfxSection(image, layout, uint32_t(headerStart), dataSize);
+  AddSfxSection(image, layout, uint32_t(headerStart), dataSize, uint32_t(headerBlock.size()));
 
   SfxConfig& config = built.config;
   config = LoadConfig(image, record);

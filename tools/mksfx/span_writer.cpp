@@ -15,7 +15,6 @@ namespace fs = std::filesystem;
 namespace mksfx {
 namespace {
 
-const size_t kSizeOfImageInPe = 24 + 56;  // after the signature and the file header
 const char kLabelFile[] = ".windows-label";
 
 // The disk (counted from 0) that holds stream offset `at`, and where that disk's file begins.
@@ -55,17 +54,15 @@ void PointDirectoryAtDisks(Bytes& stream, uint64_t base, uint64_t endRecord,
   Set32(end + 16, uint32_t(directory - directoryPlace.diskStart));
 }
 
-// Disk 1's program holds only part of the section that a whole image has: the section is
-// shortened to what the file holds (its raw size rounded up to the file alignment, as a loader
-// reads a file's last sector whole), no end record is probed, and the stub CRC is made again.
+// Disk 1's program holds only part of the section that a whole image has: the section's file
+// data is shortened to the whole blocks the file holds (a loader refuses file data that runs
+// past the end of the file; the rest stays in the file, where the stub reads it), no end
+// record is probed, and the stub CRC is made again. What the loader maps stays as it was.
 void FinishFirstDiskProgram(Bytes& program, uint64_t dataEnd) {
   const PeLayout layout = ReadPeLayout(program);
   unsigned char* section = &program[layout.sectionTable + 40 * (layout.sectionCount - 1)];
   const uint32_t kept = uint32_t(dataEnd - Get32(section + 20));
-  Set32(section + 8, kept);
-  Set32(section + 16, uint32_t(AlignUp(kept, layout.fileAlignment)));
-  Set32(&program[layout.peOffset + kSizeOfImageInPe],
-        uint32_t(AlignUp(uint64_t(Get32(section + 12)) + kept, layout.sectionAlignment)));
+  Set32(section + 16, kept & ~(layout.fileAlignment - 1));
 
   const size_t record = *FindConfig(program, program.size());
   SfxConfig config = LoadConfig(program, record);
