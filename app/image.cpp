@@ -128,7 +128,7 @@ void InitImage() {
   Context.Spanned = (Config.flags & SFX_SPANNED) != 0;
   Context.SpannedExe = (Config.flags & SFX_SPANNED_EXE) != 0;
   InflateWindow = static_cast<unsigned char*>(AllocOrCorrupt(kInflateWindowSize));
-  Input.buffer = static_cast<unsigned char*>(AllocOrCorrupt(kInputBufferSize));
+  InputBuffer = static_cast<unsigned char*>(AllocOrCorrupt(kInputBufferSize));
   Stage.StageBuffer = static_cast<unsigned char*>(AllocOrCorrupt(kStageBufferSize));
   UnpackResources();
   if (Context.Spanned) SelectDisk(1, true);
@@ -157,9 +157,9 @@ bool CheckEntryPoint() {
 
 void ReleaseExtractBuffers() {
   SysFree(InflateWindow);
-  SysFree(Input.buffer);
+  SysFree(InputBuffer);
   SysFree(Stage.StageBuffer);
-  InflateWindow = Input.buffer = Stage.StageBuffer = nullptr;
+  InflateWindow = InputBuffer = Stage.StageBuffer = nullptr;
   if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
   if (Context.OutputFile != 0) SysClose(Context.OutputFile);
   Context.ArchiveFile = Context.OutputFile = 0;

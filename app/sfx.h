@@ -47,7 +47,6 @@ enum SfxLimits : unsigned {
   kCaptionSize = 65,
   kInfoTextSize = 512,
   kMessageBufferSize = 558,      // message 30 with a 461-character path, and a NUL
-  kInflateWindowSize = 32776,
   kInputBufferSize = 2068,
   kStageBufferSize = 2068,
   kMessageTableSize = 5619,      // the unpacked block, then two guard bytes

@@ -10,20 +10,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "app/sfx.h"
 #include "decode/decode.h"
-#include "extract/extract.h"
 
 using Bytes = std::vector<unsigned char>;
 
 const size_t kInputCap = 32u << 20;
 const int kRuns = 7;
+const unsigned kPiece = 2048;   // the extraction's output pieces, which the CRC sums
 
 void Collect(const std::string& path, std::vector<std::string>* files) {
   struct stat status;
@@ -127,8 +127,8 @@ void CompareCrc(const Bytes& data) {
   uint32_t sink = 0;
   auto pieces = [&](const std::function<void(const unsigned char*, unsigned)>& sum) {
     return Median([&] {
-      for (size_t at = 0; at < data.size(); at += kStagePiece)
-        sum(data.data() + at, static_cast<unsigned>(std::min<size_t>(kStagePiece, data.size() - at)));
+      for (size_t at = 0; at < data.size(); at += kPiece)
+        sum(data.data() + at, static_cast<unsigned>(std::min<size_t>(kPiece, data.size() - at)));
       return true;
     });
   };
@@ -153,9 +153,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   BuildCrcTable();
-  InflateWindow = static_cast<unsigned char*>(SysAlloc(kInflateWindowSize));
-  Input.buffer = static_cast<unsigned char*>(SysAlloc(kInputBufferSize));
-  Stage.StageBuffer = static_cast<unsigned char*>(SysAlloc(kStageBufferSize));
+  InflateWindow = static_cast<unsigned char*>(calloc(1, kInflateWindowSize));
   printf("median of %d runs; ratio = zlib's time / ours (above 1: ours is faster)\n", kRuns);
   Bytes all;
   for (int i = 1; i < argc; i++) {

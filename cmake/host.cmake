@@ -28,8 +28,10 @@ add_custom_command(OUTPUT "${PACKED_SOURCE}"
   COMMENT "Packing message texts and dialog templates")
 
 file(GLOB HOST_PLATFORM_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/platform/host/*.cpp")
+add_library(sfxdecode STATIC ${DECODE_SOURCES})
+target_include_directories(sfxdecode PUBLIC "${CMAKE_SOURCE_DIR}")
 add_library(sfxcore STATIC ${CORE_SOURCES} ${HOST_PLATFORM_SOURCES} "${PACKED_SOURCE}")
-target_include_directories(sfxcore PUBLIC "${CMAKE_SOURCE_DIR}")
+target_link_libraries(sfxcore PUBLIC sfxdecode)
 
 # Build-machine tools.
 add_executable(stamp_entry "${CMAKE_SOURCE_DIR}/tools/stamp_entry.cpp")

@@ -17,7 +17,12 @@ if(SFX_FUZZ)
     add_executable(${name} "${source}")
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(${name} PRIVATE sfxcore)
+    # The decoder's fuzzer takes the decoder alone; the others the whole core.
+    if(name STREQUAL "inflate_fuzzer")
+      target_link_libraries(${name} PRIVATE sfxdecode)
+    else()
+      target_link_libraries(${name} PRIVATE sfxcore)
+    endif()
     # New inputs go to the first folder, in the build; the checked-in corpus is only read.
     set(found "${CMAKE_BINARY_DIR}/fuzz-found/${name}")
     file(MAKE_DIRECTORY "${found}")

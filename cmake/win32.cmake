@@ -17,7 +17,7 @@ file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS
   "${CMAKE_SOURCE_DIR}/platform/win32/*.cpp"
   "${CMAKE_SOURCE_DIR}/ui/*.cpp")
 list(REMOVE_ITEM WIN32_SOURCES "${CMAKE_SOURCE_DIR}/ui/default_folder.cpp")
-add_executable(sfxstub WIN32 ${CORE_SOURCES} ${WIN32_SOURCES} "${PACKED_SOURCE}")
+add_executable(sfxstub WIN32 ${CORE_SOURCES} ${DECODE_SOURCES} ${WIN32_SOURCES} "${PACKED_SOURCE}")
 set_target_properties(sfxstub PROPERTIES OUTPUT_NAME sfxstub${ARCH_SUFFIX})
 target_include_directories(sfxstub PRIVATE "${CMAKE_SOURCE_DIR}")
 # Link-time optimisation sees the whole stub at once: it inlines across files, drops what

@@ -1,5 +1,6 @@
-// Input of an entry's compressed data, CRC-32, the Deflate decoder and traditional ZIP
-// decryption. All state is process-wide and exists once.
+// CRC-32, the Deflate decoder and traditional ZIP decryption. A leaf: it knows nothing of
+// archives, files or messages. Its caller hands it input through `Input` and its refill, and
+// takes its output through a flush; a decoding failure comes back as a result.
 #pragma once
 #include <stdint.h>
 
@@ -10,32 +11,33 @@ extern uint32_t RunningCrc;
 void BuildCrcTable();
 void CrcUpdate(const unsigned char* bytes, unsigned count);
 
-// Hands out the current entry's compressed bytes, refilling 2048 at a time from ArchiveFile.
-// `remaining` is CurrentHeader.compressedSize, decreased in place as the file is read.
+// The decoder's input: `available` bytes at `current`. When they run out the decoder calls
+// `refill`, which sets them anew and returns how many there are; 0 is the end of the input,
+// and the decoder asks no more after that within a byte request.
 struct ByteSource {
-  unsigned char* buffer;         // kInputBufferSize bytes, allocated at start-up
-  const unsigned char* current;  // next byte: in buffer, or in a caller's block in memory mode
-  uint32_t available;            // bytes at current not yet handed out
+  const unsigned char* current;
+  uint32_t available;
+  uint32_t (*refill)();
 };
 extern ByteSource Input;
-const unsigned kInputPiece = 2048;
-
 bool NextByte(unsigned char* byte);  // false at end; *byte is then left unchanged
-uint32_t FillInput();
-// The memory-mode protocol: decode a block already in memory into `to` (which must hold the
-// whole output, at most `limit` bytes). Entering it sets remaining to 0, so the archive file
-// is never read. Returns the number of bytes laid down, or -1 when the output would pass limit
-// (nothing is written past it) or the stream is damaged (Inflate's result is not 0).
+
+// Where decoded bytes go: `count` bytes of the window at a time. False refuses them, and the
+// decoder stops with kInflateBad.
+typedef bool (*OutputFlush)(const unsigned char* bytes, unsigned count);
+
+// Deflate (RFC 1951, raw). Results: 0 complete, 1 invalid data (also output the flush
+// refused), 2 block type 3 or an over-subscribed code set.
+enum InflateResult { kInflateOk = 0, kInflateBad = 1, kInflateBadBlock = 2 };
+const unsigned kInflateWindowSize = 32776;   // 32768 used; the caller allocates it
+extern unsigned char* InflateWindow;
+int Inflate(OutputFlush flush);
+
+// Decodes a block already in memory into `to`, which must hold the whole output, at most
+// `limit` bytes. Returns the number of bytes laid down, or -1 when the output would pass the
+// limit (nothing is written past it) or the stream is damaged. Input ends with the block.
 long InflateToMemory(const unsigned char* packed, unsigned packedSize, unsigned char* to,
                      unsigned limit);
-
-// Deflate (RFC 1951, raw). Results: 0 complete, 1 invalid data, 2 block type 3 or an
-// over-subscribed code set.
-enum InflateResult { kInflateOk = 0, kInflateBad = 1, kInflateBadBlock = 2 };
-extern unsigned char* InflateWindow;   // 32768 bytes used, allocated at start-up
-int Inflate();
-// Releases the tables of a block left in the middle by an unwind; nothing when there are none.
-void ReleaseInflateTables();
 
 // Traditional ZIP decryption.
 struct ZipKeys { uint32_t key0, key1, key2; };
@@ -44,5 +46,6 @@ void InitKeys(const char* password);
 void UpdateKeys(unsigned char plain);
 unsigned char DecryptByte();
 void DecryptBuffer(unsigned char* bytes, unsigned count);  // in place, in order
-bool DecryptHeader(unsigned char header[12]);
-bool CheckPassword();
+// Starts the keys from `password` and decrypts the 12-byte encryption header; true when its
+// last byte is `check`.
+bool DecryptHeader(unsigned char header[12], const char* password, unsigned char check);

@@ -1,23 +1,7 @@
-// Building and releasing the decoding tables of one code set.
+// Building the decoding tables of one code set into space the caller provides.
 #include "decode/huffman.h"
-#include "app/abort.h"
-#include "platform/platform.h"
 
 static_assert(OP_LITERAL + kMaxCodeBits < OP_INVALID, "a link's operation never reads as invalid");
-
-// Each table is an allocation of its own: a header slot that links to the set's next table,
-// then the slots. On failure the tables the set already has are released first.
-static HuffmanEntry* NewTable(unsigned bits, HuffmanEntry* mainTable, HuffmanEntry** lastTable) {
-  void* block = SysAlloc((1u + (1u << bits)) * sizeof(HuffmanEntry));
-  if (block == nullptr) {
-    FreeHuffmanTable(mainTable);
-    FatalMessage("not enough memory");
-  }
-  HuffmanEntry* table = static_cast<HuffmanEntry*>(block) + 1;
-  if (*lastTable != nullptr) (*lastTable)[-1].link = table;
-  *lastTable = table;
-  return table;
-}
 
 // The slot a symbol decodes to.
 static HuffmanEntry MakeSlot(unsigned symbol, unsigned simple, const uint16_t* bases,
@@ -56,11 +40,10 @@ static unsigned SubTableBits(const unsigned* codes, unsigned length, unsigned le
 }
 
 int BuildHuffmanTable(const unsigned char* lengths, unsigned count, unsigned simple,
-                      const uint16_t* bases, const uint8_t* extras, HuffmanEntry** handle,
+                      const uint16_t* bases, const uint8_t* extras, HuffmanEntry* space,
                       unsigned* width) {
   unsigned codes[kMaxCodeBits + 1] = {};
   for (unsigned i = 0; i < count; i++) codes[lengths[i]]++;
-  *handle = nullptr;
   if (codes[0] == count) {
     *width = 0;
     return 0;
@@ -82,9 +65,9 @@ int BuildHuffmanTable(const unsigned char* lengths, unsigned count, unsigned sim
   if (root < shortest) root = shortest;
   if (root > longest) root = longest;
   *width = root;
-  HuffmanEntry* last = nullptr;
-  HuffmanEntry* mainTable = NewTable(root, nullptr, &last);
+  HuffmanEntry* mainTable = space;
   HuffmanEntry* subTable = nullptr;
+  unsigned nextTable = 1u << root;   // where the next sub-table starts, in slots
   unsigned subBits = 0, prefix = ~0u, code = 0;
   // Codes in canonical order: by length, and by symbol within a length.
   for (unsigned length = shortest; length <= longest; length++) {
@@ -97,12 +80,13 @@ int BuildHuffmanTable(const unsigned char* lengths, unsigned count, unsigned sim
         if ((code & ((1u << root) - 1)) != prefix) {
           prefix = code & ((1u << root) - 1);
           subBits = SubTableBits(codes, length, left, root, longest);
-          subTable = NewTable(subBits, mainTable, &last);
+          subTable = mainTable + nextTable;
           HuffmanEntry link = {};
           link.operation = static_cast<uint8_t>(OP_LITERAL + subBits);
           link.bits = static_cast<uint8_t>(root);
-          link.link = subTable;
+          link.value = static_cast<uint16_t>(nextTable);
           mainTable[prefix] = link;
+          nextTable += 1u << subBits;
         }
         table = subTable;
         level = root;
@@ -122,14 +106,5 @@ int BuildHuffmanTable(const unsigned char* lengths, unsigned count, unsigned sim
     mainTable[1] = mainTable[0];
     mainTable[1].operation = OP_INVALID;
   }
-  *handle = mainTable;
   return 0;
-}
-
-void FreeHuffmanTable(HuffmanEntry* handle) {
-  while (handle != nullptr) {
-    HuffmanEntry* header = handle - 1;
-    handle = header->link;
-    SysFree(header);
-  }
 }

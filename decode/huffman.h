@@ -1,6 +1,6 @@
 // Decoding tables for the Deflate decoder: one code set (literal/length, distance or
-// code-length codes) becomes a main table indexed by its first `width` bits, with a linked
-// sub-table for each prefix of the longer codes.
+// code-length codes) becomes a main table indexed by its first `width` bits, followed in the
+// same space by a sub-table for each prefix of the longer codes.
 #pragma once
 #include <stdint.h>
 
@@ -14,10 +14,8 @@ enum HuffmanOperation : uint8_t {
 struct HuffmanEntry {
   uint8_t operation;
   uint8_t bits;          // bits to drop at this level when the slot is taken
-  union {
-    uint16_t value;      // literal, symbol, base length or base distance
-    HuffmanEntry* link;  // first slot of the sub-table, for a link; of the next table, in a header
-  };
+  uint16_t value;        // literal, symbol, base length or base distance; for a link, where
+                         // its sub-table starts, counted in slots from the main table
 };
 
 enum HuffmanLimits : unsigned {
@@ -25,13 +23,12 @@ enum HuffmanLimits : unsigned {
   kMaxSymbols = 320,     // 288 literal/length and 32 distance codes of a fixed block
 };
 
-// Results: 0 complete (also a single one-bit code, or no codes at all: null handle, width 0),
-// 1 incomplete, 2 over-subscribed. Only a complete or single-code set gets a table. Symbols
+// Results: 0 complete (also a single one-bit code, or no codes at all: width 0), 1 incomplete,
+// 2 over-subscribed. Only a complete or single-code set gets a table. Symbols
 // below `simple` are literals (below 256) or the end of block; the others take their base and
 // extra-bit count from bases/extras[symbol - simple]. `width` is the wished main-table width
-// in, the one used out. Running out of memory does not return.
+// in, the one used out (0: no codes). The tables are laid down from `space`, which must hold
+// the most slots the set can take (see the sizes in inflate.cpp).
 int BuildHuffmanTable(const unsigned char* lengths, unsigned count, unsigned simple,
-                      const uint16_t* bases, const uint8_t* extras, HuffmanEntry** handle,
+                      const uint16_t* bases, const uint8_t* extras, HuffmanEntry* space,
                       unsigned* width);
-// Releases every table of the set; a null handle releases nothing.
-void FreeHuffmanTable(HuffmanEntry* handle);

@@ -1,15 +1,16 @@
 // The Deflate decoder (RFC 1951, raw streams). Output goes into a 32 KB window that is also the
-// match history, and leaves it through the output stage; input comes from the byte source.
+// match history, and leaves it through the caller's flush; input comes from `Input`, which the
+// caller's refill tops up.
 //
 // Results, in one place: 0 the final block was decoded; 1 invalid data (a pattern no code has,
 // a stored length whose check fails, too many codes, a repeat past the code lengths, an
 // incomplete or empty code set, a length code without distance codes, input that ran out, or
-// memory-mode output that would pass its limit); 2 a block of type 3 or an over-subscribed set.
+// output the flush refused); 2 a block of type 3 or an over-subscribed set.
 #include "decode/decode.h"
 #include "decode/huffman.h"
-#include "extract/extract.h"
 
 unsigned char* InflateWindow;
+ByteSource Input;
 
 enum InflateLimits : unsigned {
   kWindowSize = 32768,
@@ -21,7 +22,21 @@ enum InflateLimits : unsigned {
 };
 static_assert(kWindowSize == 32768, "distances reach back 32768 bytes");
 static_assert(kMaxLengthCodes + kMaxDistanceCodes <= kMaxSymbols, "dynamic lengths fit");
-static_assert(kWindowSize % kStagePiece == 0, "a full window fills the stage exactly");
+static_assert(kWindowSize <= kInflateWindowSize, "the caller's window holds the history");
+
+// Table space, fixed, so that no block allocates. The sizes are the most slots a code set can
+// take with these main-table widths, as zlib's `enough` counts them: 1334 for 288 literal/
+// length codes with 10 bits, 402 for 32 distance codes with 8 bits, 128 for the 19 code-length
+// codes with 7 bits (which then make way for the literal/length tables they describe). The
+// fixed block's tables are complete codes of at most 9 and 5 bits: main tables only.
+static_assert(kLiteralBits == 10 && kDistanceBits == 8 && kCodeLengthBits == 7,
+              "the table space below is counted for these widths");
+static HuffmanEntry LengthSpace[1334];
+static HuffmanEntry DistanceSpace[402];
+static HuffmanEntry FixedLengths[1 << 9];
+static HuffmanEntry FixedDistances[1 << 5];
+static unsigned FixedLengthBits;     // 0 until the fixed tables are built, once
+static unsigned FixedDistanceBits;
 
 // The constant tables of RFC 1951. Codes 286 and 287 and distances 30 and 31 exist only in the
 // fixed code set; extra-bit count 99 makes them decode as invalid.
@@ -44,12 +59,19 @@ static uintptr_t BitBuffer;
 static unsigned BitCount;
 static unsigned WindowPos;
 static unsigned PastEnd;          // zero bytes supplied after the input ran out
-static unsigned MemoryRoom;       // memory mode: bytes the caller's block can still take
+static OutputFlush Flush;         // the caller's, for the stream being decoded
 
 const unsigned kWordBytes = sizeof(uintptr_t);
 const unsigned kWordBits = 8 * kWordBytes;
 
 static inline uintptr_t Mask(unsigned bits) { return (static_cast<uintptr_t>(1) << bits) - 1; }
+
+bool NextByte(unsigned char* byte) {
+  if (Input.available == 0 && Input.refill() == 0) return false;
+  *byte = *Input.current++;
+  Input.available--;
+  return true;
+}
 
 // Input ran out: a lookup wider than the code it finds may reach up to two bytes past the end
 // of a valid stream, but never uses their bits. The filler bytes are the last ones in the
@@ -87,26 +109,8 @@ static void CopyBytes(unsigned char* to, const unsigned char* from, unsigned cou
   while (count--) *to++ = *from++;
 }
 
-// Moves window bytes into the stage, emptying it each time it is full. In memory mode the
-// caller's block has a limit: output that would pass it is refused before anything is copied.
-static bool FlushWindow(unsigned count) {
-  if (Stage.MemoryMode) {
-    if (count > MemoryRoom) return false;
-    MemoryRoom -= count;
-  }
-  const unsigned char* from = InflateWindow;
-  while (count > 0) {
-    unsigned piece = kStagePiece - Stage.StageCount;
-    if (piece > count) piece = count;
-    CopyBytes(Stage.OutPtr, from, piece);
-    Stage.OutPtr += piece;
-    Stage.StageCount += piece;
-    from += piece;
-    count -= piece;
-    if (Stage.StageCount == kStagePiece) FlushOutput();
-  }
-  return true;
-}
+// Hands the window's first `count` bytes to the caller.
+static bool FlushWindow(unsigned count) { return Flush(InflateWindow, count); }
 
 // A full window is moved out whole and refilled from its start.
 static bool WindowFull() {
@@ -186,7 +190,7 @@ static inline const HuffmanEntry* Decode(Registers& r, const HuffmanEntry* table
     if (slot->operation == OP_INVALID) return nullptr;
     Take(r, slot->bits);
     bits = slot->operation - OP_LITERAL;
-    table = slot->link;
+    table += slot->value;
   }
   Take(r, slot->bits);
   return slot;
@@ -271,40 +275,22 @@ static int InflateCodes(const HuffmanEntry* lengths, const HuffmanEntry* distanc
 
 // Stands in for an empty distance set, which is fine for a block of literals: a length code
 // then finds no distance, whatever the bits.
-static const HuffmanEntry kNoDistances = {OP_INVALID, 0, {0}};
+static const HuffmanEntry kNoDistances = {OP_INVALID, 0, 0};
 
-// The current block's tables. They are process-wide rather than local so that a failure that
-// unwinds out of the middle of a block (a short read, a full disk, the user's abort) can still
-// release them: the extraction run does so when it lands.
-static HuffmanEntry* BlockTables[2];
-
-void ReleaseInflateTables() {
-  for (HuffmanEntry*& table : BlockTables) {
-    FreeHuffmanTable(table);
-    table = nullptr;
-  }
-}
-
-// Tables for both code sets, built for this block only and released on every outcome. An empty
-// literal/length set cannot even end the block.
+// Tables for both code sets of this block, in the block's table space. An empty literal/length
+// set cannot even end the block.
 static int DecodeWithLengths(const unsigned char* lengths, unsigned literalCount,
                              unsigned distanceCount) {
-  HuffmanEntry*& literalTable = BlockTables[0];
-  HuffmanEntry*& distanceTable = BlockTables[1];
   unsigned literalBits = kLiteralBits, distanceBits = kDistanceBits;
   int result = BuildHuffmanTable(lengths, literalCount, 257, kLengthBase, kLengthExtra,
-                                 &literalTable, &literalBits);
-  if (result == 0 && literalTable == nullptr) result = kInflateBad;
-  if (result == 0) {
-    result = BuildHuffmanTable(lengths + literalCount, distanceCount, 0, kDistanceBase,
-                               kDistanceExtra, &distanceTable, &distanceBits);
-  }
-  if (result == 0) {
-    result = InflateCodes(literalTable, distanceTable ? distanceTable : &kNoDistances,
-                          literalBits, distanceBits);
-  }
-  ReleaseInflateTables();
-  return result;
+                                 LengthSpace, &literalBits);
+  if (result != 0) return result;
+  if (literalBits == 0) return kInflateBad;
+  result = BuildHuffmanTable(lengths + literalCount, distanceCount, 0, kDistanceBase,
+                             kDistanceExtra, DistanceSpace, &distanceBits);
+  if (result != 0) return result;
+  return InflateCodes(LengthSpace, distanceBits != 0 ? DistanceSpace : &kNoDistances,
+                      literalBits, distanceBits);
 }
 
 // Stored block: byte-aligned, LEN and its complement NLEN. Bytes that the last code's lookahead
@@ -319,7 +305,7 @@ static int InflateStored() {
   }
   if (BitCount == 0) BitBuffer = 0;  // bits loaded ahead belong to bytes copied below
   while (length > 0) {
-    if (Input.available == 0 && FillInput() == 0) return kInflateBad;
+    if (Input.available == 0 && Input.refill() == 0) return kInflateBad;
     unsigned piece = kWindowSize - WindowPos;
     if (piece > length) piece = length;
     if (piece > Input.available) piece = Input.available;
@@ -334,12 +320,22 @@ static int InflateStored() {
 }
 
 // Fixed codes: 288 literal/length codes (286 and 287 never valid) and 32 five-bit distance codes
-// (30 and 31 never valid). Both sets are complete, so the tables build without fillers.
-static int InflateFixed() {
+// (30 and 31 never valid). Both sets are complete, so the tables build without fillers, and
+// the same for every fixed block: they are built at the first one.
+static void BuildFixedTables() {
   unsigned char lengths[288 + 32];
   for (unsigned i = 0; i < 288 + 32; i++)
     lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : i < 288 ? 8 : 5;
-  return DecodeWithLengths(lengths, 288, 32);
+  FixedLengthBits = kLiteralBits;
+  FixedDistanceBits = kDistanceBits;
+  BuildHuffmanTable(lengths, 288, 257, kLengthBase, kLengthExtra, FixedLengths, &FixedLengthBits);
+  BuildHuffmanTable(lengths + 288, 32, 0, kDistanceBase, kDistanceExtra, FixedDistances,
+                    &FixedDistanceBits);
+}
+
+static int InflateFixed() {
+  if (FixedLengthBits == 0) BuildFixedTables();
+  return InflateCodes(FixedLengths, FixedDistances, FixedLengthBits, FixedDistanceBits);
 }
 
 // Dynamic codes: the code-length code lengths arrive in a permuted order, then the literal/
@@ -374,13 +370,11 @@ static int InflateDynamic() {
   if (literalCount > kMaxLengthCodes || distanceCount > kMaxDistanceCodes) return kInflateBad;
   unsigned char lengths[kMaxLengthCodes + kMaxDistanceCodes] = {};
   for (unsigned i = 0; i < codeLengthCount; i++) lengths[kCodeLengthOrder[i]] = GetBits(3);
-  HuffmanEntry*& table = BlockTables[0];
   unsigned bits = kCodeLengthBits;
-  int result = BuildHuffmanTable(lengths, 19, 19, nullptr, nullptr, &table, &bits);
+  int result = BuildHuffmanTable(lengths, 19, 19, nullptr, nullptr, LengthSpace, &bits);
   if (result != 0) return result;
-  if (table == nullptr) return kInflateBad;
-  result = ReadCodeLengths(table, bits, lengths, literalCount + distanceCount);
-  ReleaseInflateTables();
+  if (bits == 0) return kInflateBad;
+  result = ReadCodeLengths(LengthSpace, bits, lengths, literalCount + distanceCount);
   if (result != 0) return result;
   return DecodeWithLengths(lengths, literalCount, distanceCount);
 }
@@ -395,7 +389,8 @@ static int InflateBlock(bool* final) {
   return kInflateBadBlock;
 }
 
-int Inflate() {
+int Inflate(OutputFlush flush) {
+  Flush = flush;
   // A match may reach before the stream's start: it finds zeros there, never what an earlier
   // stream (the message texts, the previous entry) left in the window.
   __builtin_memset(InflateWindow, 0, kWindowSize);
@@ -411,21 +406,4 @@ int Inflate() {
   // The last code may have been the first to use a filler bit.
   if (InputOverrun()) return kInflateBad;
   return FlushWindow(WindowPos) ? kInflateOk : kInflateBad;
-}
-
-long InflateToMemory(const unsigned char* packed, unsigned packedSize, unsigned char* to,
-                     unsigned limit) {
-  Input.current = packed;
-  Input.available = packedSize;
-  Context.CurrentHeader.compressedSize = 0;
-  Stage.OutPtr = to;
-  Stage.StageCount = 0;
-  Stage.MemoryMode = true;
-  MemoryRoom = limit;
-  int result = Inflate();
-  Stage.MemoryMode = false;
-  MemoryRoom = 0;
-  Input.current = nullptr;
-  Input.available = 0;
-  return result == kInflateOk ? Stage.OutPtr - to : -1;
 }

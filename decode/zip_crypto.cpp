@@ -1,9 +1,6 @@
 // Traditional ZIP decryption: three keys advanced by every plaintext byte, and the check of
 // the 12-byte encryption header that opens each encrypted entry.
-#include "app/abort.h"
-#include "app/sfx.h"
 #include "decode/decode.h"
-#include "extract/extract.h"
 
 ZipKeys Keys;
 
@@ -33,22 +30,8 @@ void DecryptBuffer(unsigned char* bytes, unsigned count) {
   }
 }
 
-// The last plaintext byte of the header is a check byte: the high byte of the DOS time when a
-// data descriptor follows (the CRC is not known before the data is written), else of the CRC.
-bool DecryptHeader(unsigned char header[12]) {
-  InitKeys(StoredPassword);
+bool DecryptHeader(unsigned char header[12], const char* password, unsigned char check) {
+  InitKeys(password);
   DecryptBuffer(header, 12);
-  const LocalHeader& entry = Context.CurrentHeader;
-  unsigned check = Context.HasDescriptor ? entry.modTime >> 8 : entry.crc32 >> 24;
   return header[11] == check;
-}
-
-// The header is read straight from the archive, not through the byte source: it counts in the
-// compressed size but is never decoded.
-bool CheckPassword() {
-  if (StoredPassword == nullptr) return false;
-  unsigned char header[12];
-  if (SysRead(Context.ArchiveFile, header, 12) != 12) ReadFailure(14);
-  Context.CurrentHeader.compressedSize -= 12;
-  return DecryptHeader(header);
 }

@@ -52,7 +52,6 @@ struct OutputStage {
   unsigned char* StageBuffer;  // kStageBufferSize bytes, 2048 used
   int32_t StageCount;
   unsigned char* OutPtr;
-  bool MemoryMode;             // unpacking into a caller's block: no CRC, count, write or poll
 };
 extern OutputStage Stage;
 const int kStagePiece = 2048;
@@ -76,10 +75,19 @@ void AppendSeparator(char* text, unsigned size);
 char* BaseName(char* text);
 const char* BaseName(const char* text);
 
+// Input: the current entry's data for the decoder (Input in decode.h), refilled from the
+// archive into InputBuffer (kInputBufferSize bytes, allocated at start-up).
+extern unsigned char* InputBuffer;
+const unsigned kInputPiece = 2048;
+void StartEntryInput();        // Input empty, to be refilled by FillInput
+uint32_t FillInput();          // the next piece, decrypted; 0 at the entry's end
+bool CheckPassword();          // reads and checks an encrypted entry's header
+
 // Output.
 void DecodeEntry();
 void CreateOutputFile();
 void FlushOutput();
+bool StageOutput(const unsigned char* bytes, unsigned count);  // the decoder's flush
 void CheckWrite(long written);
 void SetEntryTime();
 unsigned Percentage(uint32_t done, uint32_t total);  // 0 when total is 0

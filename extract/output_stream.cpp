@@ -35,10 +35,6 @@ static void WriteStage() {
 }
 
 void FlushOutput() {
-  if (Stage.MemoryMode) {
-    Stage.StageCount = 0;   // OutPtr runs on through the caller's block
-    return;
-  }
   Context.BytesDone += uint32_t(Stage.StageCount);
   // Measured as a distance, so the refreshes stay 64 KB apart when the count wraps.
   if (Context.BytesDone - Context.LastMark >= kMeterStep) {
@@ -50,27 +46,26 @@ void FlushOutput() {
   Stage.StageCount = 0;
 }
 
-// The stored copy takes whole runs of the input buffer (what NextByte would hand out one at a
-// time, already decrypted by the refill) and moves them four bytes at a time.
-static void CopyStored() {
-  for (;;) {
-    if (Input.available == 0 && FillInput() == 0) return;
-    uint32_t room = uint32_t(kStagePiece - Stage.StageCount);
-    uint32_t count = Input.available < room ? Input.available : room;
-    const unsigned char* from = Input.current;
-    unsigned char* to = Stage.OutPtr;
-    uint32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-      uint32_t word;
-      __builtin_memcpy(&word, from + i, 4);
-      __builtin_memcpy(to + i, &word, 4);
-    }
-    for (; i < count; ++i) to[i] = from[i];
-    Input.current = from + count;
-    Input.available -= count;
-    Stage.OutPtr = to + count;
-    Stage.StageCount += int32_t(count);
+bool StageOutput(const unsigned char* bytes, unsigned count) {
+  while (count > 0) {
+    unsigned piece = unsigned(kStagePiece - Stage.StageCount);
+    if (piece > count) piece = count;
+    __builtin_memcpy(Stage.OutPtr, bytes, piece);
+    Stage.OutPtr += piece;
+    Stage.StageCount += int32_t(piece);
+    bytes += piece;
+    count -= piece;
     if (Stage.StageCount == kStagePiece) FlushOutput();
+  }
+  return true;
+}
+
+// The stored copy stages whole runs of the input buffer, as the refill left them (decrypted).
+static void CopyStored() {
+  while (Input.available != 0 || FillInput() != 0) {
+    StageOutput(Input.current, Input.available);
+    Input.current += Input.available;
+    Input.available = 0;
   }
 }
 
@@ -110,21 +105,23 @@ static void ReportBadCrc(uint32_t computed) {
 
 void DecodeEntry() {
   RunningCrc = 0xFFFFFFFF;
-  Input.available = 0;   // the entry's first byte comes from a fresh read
+  StartEntryInput();
   Stage.StageCount = 0;
   Stage.OutPtr = Stage.StageBuffer;
   CreateOutputFile();
+  bool damaged = false;
   if (Context.CurrentHeader.compressedSize > 0) {
     uint16_t method = Context.CurrentHeader.method;
     if (method != 0 && method != 8) FatalError(MSG_BAD_METHOD);
     ShowCurrentFile();
-    // A damaged Deflate stream shows up in the CRC comparison below. Bytes left after the
-    // stream, within the entry's compressed size, are read and dropped, so that the walk goes
-    // on just after the entry's data, on whichever disk that is.
+    // A damaged Deflate stream is reported as the CRC comparison below reports a damaged
+    // entry, once the file is complete. Bytes left after the stream, within the entry's
+    // compressed size, are read and dropped, so that the walk goes on just after the entry's
+    // data, on whichever disk that is.
     if (method == 0) {
       CopyStored();
     } else {
-      Inflate();
+      damaged = Inflate(StageOutput) != kInflateOk;
       while (FillInput() != 0) {
       }
     }
@@ -136,5 +133,5 @@ void DecodeEntry() {
   SysClose(Context.OutputFile);
   Context.OutputFile = 0;
   uint32_t computed = ~RunningCrc;
-  if (computed != Context.CurrentHeader.crc32) ReportBadCrc(computed);
+  if (damaged || computed != Context.CurrentHeader.crc32) ReportBadCrc(computed);
 }

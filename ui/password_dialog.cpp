@@ -15,7 +15,11 @@ bool RunPasswordDialog(HWND owner) {
   // Fixed memory from the system allocator is aligned as a dialog template must be.
   unsigned char* dialogTemplate = static_cast<unsigned char*>(SysAlloc(kTemplateRoom));
   if (dialogTemplate == nullptr) FatalMessage("no memory for resources");
-  InflateToMemory(PasswordTemplate, PasswordTemplateSize, dialogTemplate, kTemplateRoom);
+  // The template is part of the stub: when it does not unpack, the stub's file is damaged.
+  if (InflateToMemory(PasswordTemplate, PasswordTemplateSize, dialogTemplate, kTemplateRoom) < 0) {
+    SysFree(dialogTemplate);
+    HeaderCorrupt();
+  }
   INT_PTR result = DialogBoxIndirectParamA(Instance, reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate),
                                            owner, PasswordDialogProc, 0);
   SysFree(dialogTemplate);

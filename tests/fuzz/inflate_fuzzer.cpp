@@ -1,38 +1,26 @@
-// The Deflate decoder over arbitrary bytes. Whatever they hold, Inflate must end with 0, 1 or 2
-// without a crash, a sanitizer report, a hang or a write past the output's limit. The first
-// byte chooses the path: bit 0 takes the rest from a file through the byte source (refills of
-// 2048 bytes, output through the stage to a file), else from memory into a block of exactly
-// the limit's size (bits 1 to 4 choose it), so that any write past it is caught.
+// The Deflate decoder over arbitrary bytes, built with the decoder alone. Whatever they hold,
+// Inflate must end with 0, 1 or 2 without a crash, a sanitizer report, a hang or a write past
+// the output's limit. The first byte chooses the path: bit 0 hands the rest out through the
+// refill in pieces of 1 to 2048 bytes (bits 1 to 7 choose the size) into a flush that checks
+// what it is given, else decodes from memory into a block of exactly the limit's size (bits 1
+// to 4 choose it), so that any write past it is caught.
 #include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 
-#include <string>
 #include <vector>
 
-#include "app/sfx.h"
 #include "decode/decode.h"
-#include "extract/extract.h"
 
 namespace {
 
-std::string folder, inputPath, outputPath;
+const unsigned char* rest;   // what the refill has not handed out yet
+size_t restSize;
+unsigned pieceSize;
+std::vector<unsigned char> piece;
 
 void PrepareOnce() {
-  char pattern[] = "/tmp/inflate-fuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) abort();
-  folder = pattern;
-  inputPath = folder + "/input";
-  outputPath = folder + "/output";
   BuildCrcTable();
-  InflateWindow = static_cast<unsigned char*>(SysAlloc(kInflateWindowSize));
-  Input.buffer = static_cast<unsigned char*>(SysAlloc(kInputBufferSize));
-  Stage.StageBuffer = static_cast<unsigned char*>(SysAlloc(kStageBufferSize));
-  atexit([] {
-    unlink(inputPath.c_str());
-    unlink(outputPath.c_str());
-    rmdir(folder.c_str());
-  });
+  InflateWindow = static_cast<unsigned char*>(calloc(1, kInflateWindowSize));
 }
 
 void CheckResult(int result) {
@@ -42,23 +30,32 @@ void CheckResult(int result) {
   }
 }
 
-void DecodeFromFile(const unsigned char* data, size_t size) {
-  FILE* file = fopen(inputPath.c_str(), "wb");
-  fwrite(data, 1, size, file);
-  fclose(file);
-  Context.ArchiveFile = SysOpenRead(inputPath.c_str(), false);
-  Context.OutputFile = SysCreateFile(outputPath.c_str());
-  Context.Spanned = false;
-  Context.CurrentHeader.compressedSize = static_cast<uint32_t>(size);
-  AskPassword = false;
+// Each piece is a copy of its own, so that a read past it is caught.
+uint32_t RefillPiece() {
+  size_t count = restSize < pieceSize ? restSize : pieceSize;
+  piece.assign(rest, rest + count);
+  rest += count;
+  restSize -= count;
+  Input.current = piece.data();
+  Input.available = static_cast<uint32_t>(count);
+  return Input.available;
+}
+
+// Output comes from the window, at most a whole window at a time.
+bool CheckOutput(const unsigned char* bytes, unsigned count) {
+  if (bytes != InflateWindow || count > 32768) abort();
+  CrcUpdate(bytes, count);   // reads every byte handed out
+  return true;
+}
+
+void DecodeInPieces(const unsigned char* data, size_t size, unsigned pieceBytes) {
+  rest = data;
+  restSize = size;
+  pieceSize = pieceBytes;
+  Input.current = nullptr;
   Input.available = 0;
-  Stage.StageCount = 0;
-  Stage.OutPtr = Stage.StageBuffer;
-  CheckResult(Inflate());
-  if (Stage.StageCount > kStagePiece) abort();
-  SysClose(Context.ArchiveFile);
-  SysClose(Context.OutputFile);
-  Context.ArchiveFile = Context.OutputFile = 0;
+  Input.refill = RefillPiece;
+  CheckResult(Inflate(CheckOutput));
 }
 
 void DecodeToMemory(const unsigned char* data, size_t size, unsigned limit) {
@@ -68,17 +65,17 @@ void DecodeToMemory(const unsigned char* data, size_t size, unsigned limit) {
     fprintf(stderr, "InflateToMemory returned %ld for a limit of %u\n", laid, limit);
     abort();
   }
-  if (Stage.MemoryMode || Input.current != nullptr) abort();
+  if (Input.current != nullptr) abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
-  if (inputPath.empty()) PrepareOnce();
+  if (InflateWindow == nullptr) PrepareOnce();
   if (size == 0) return 0;
   unsigned choice = data[0];
   if (choice & 1) {
-    DecodeFromFile(data + 1, size - 1);
+    DecodeInPieces(data + 1, size - 1, 1 + ((choice >> 1) & 127) * 16);
   } else {
     DecodeToMemory(data + 1, size - 1, 1u << (4 + ((choice >> 1) & 15)));
   }

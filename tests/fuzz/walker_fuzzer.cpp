@@ -58,7 +58,7 @@ void PrepareOnce() {
   AssembleSignatures();
   BuildCrcTable();
   InflateWindow = static_cast<unsigned char*>(SysAlloc(kInflateWindowSize));
-  Input.buffer = static_cast<unsigned char*>(SysAlloc(kInputBufferSize));
+  InputBuffer = static_cast<unsigned char*>(SysAlloc(kInputBufferSize));
   Stage.StageBuffer = static_cast<unsigned char*>(SysAlloc(kStageBufferSize));
   MessageBuffer = static_cast<char*>(SysAlloc(kMessageBufferSize));
   UnpackResources();

@@ -13,7 +13,7 @@ void PrepareCore() {
   AssembleSignatures();
   BuildCrcTable();
   AllocateOnce(&InflateWindow, kInflateWindowSize);
-  AllocateOnce(&Input.buffer, kInputBufferSize);
+  AllocateOnce(&InputBuffer, kInputBufferSize);
   AllocateOnce(&Stage.StageBuffer, kStageBufferSize);
   AllocateOnce(&SfxCaption, kCaptionSize);
   AllocateOnce(&InfoText, kInfoTextSize);

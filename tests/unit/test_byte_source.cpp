@@ -45,7 +45,7 @@ class ByteSourceTest : public ::testing::Test {
     Context.Spanned = false;
     Context.CurrentDisk = 1;
     AskPassword = false;
-    Input.available = 0;
+    StartEntryInput();
   }
   void TearDown() override {
     if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
@@ -59,7 +59,7 @@ class ByteSourceTest : public ::testing::Test {
     Context.ArchiveFile = SysOpenRead((folder_ + "/archive").c_str(), false);
     ASSERT_NE(Context.ArchiveFile, 0);
     Context.CurrentHeader.compressedSize = size;
-    Input.available = 0;
+    StartEntryInput();
   }
   std::string folder_;
 };

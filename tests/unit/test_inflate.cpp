@@ -292,7 +292,6 @@ class InflateTest : public ::testing::Test {
     HostResetScript();
     Context.Spanned = false;
     AskPassword = false;
-    Stage.MemoryMode = false;
     output_ = ::testing::TempDir() + "inflate_output" + std::to_string(getpid());
   }
   void TearDown() override {
@@ -309,7 +308,7 @@ class InflateTest : public ::testing::Test {
     Stage.StageCount = 0;
     Stage.OutPtr = Stage.StageBuffer;
     Outcome outcome;
-    outcome.result = Inflate();
+    outcome.result = Inflate(StageOutput);
     EXPECT_LE(Stage.StageCount, kStagePiece);
     SysWrite(Context.OutputFile, Stage.StageBuffer, Stage.StageCount);
     SysClose(Context.OutputFile);
@@ -322,6 +321,7 @@ class InflateTest : public ::testing::Test {
   // The stream is handed out from memory, with no archive bytes behind it.
   Outcome Decode(const Bytes& stream) {
     Context.CurrentHeader.compressedSize = 0;
+    StartEntryInput();
     Input.current = stream.data();
     Input.available = stream.size();
     Outcome outcome = DecodeToFile();
@@ -738,7 +738,7 @@ class OneByteDisksTest : public InflateTest {
       HostQueueAnswer(IDIGNORE, [this, byte = stream[i]] { PutDisk(byte); });
     Context.ArchiveFile = SysOpenRead(disk_.c_str(), false);
     Context.CurrentHeader.compressedSize = stream.size();
-    Input.available = 0;
+    StartEntryInput();
     AbortPoint* previous = CurrentAbortPoint();
     AbortPoint point;
     ArmAbortPoint(&point);
@@ -791,13 +791,12 @@ TEST_F(InflateTest, MemoryModeStopsAtItsLimit) {
     }
     for (size_t i = limit; i < block.size(); i++)
       ASSERT_EQ(block[i], 0xCC) << "byte " << i << " written past the limit of " << limit;
-    EXPECT_FALSE(Stage.MemoryMode);
     EXPECT_EQ(Input.current, nullptr);
   }
 }
 
-// Entering memory mode ends the current entry's input: the archive is never read, even for the
-// byte past the block's end that a valid stream may ask for.
+// Memory mode's input is the block alone: the archive is never read, even for the byte past the
+// block's end that a valid stream may ask for, and the entry's count is left as it was.
 TEST_F(InflateTest, MemoryModeNeverReadsTheArchive) {
   std::string path = ::testing::TempDir() + "memory_mode_archive" + std::to_string(getpid());
   std::ofstream(path, std::ios::binary) << std::string(5000, 'x');
@@ -809,7 +808,7 @@ TEST_F(InflateTest, MemoryModeNeverReadsTheArchive) {
   EXPECT_EQ(InflateToMemory(out.bytes().data(), out.bytes().size(), block, sizeof block), 1);
   EXPECT_EQ(block[0], 'a');
   EXPECT_EQ(SysSeek(Context.ArchiveFile, 0, kSeekCur), 0);
-  EXPECT_EQ(uint32_t{Context.CurrentHeader.compressedSize}, 0u);
+  EXPECT_EQ(uint32_t{Context.CurrentHeader.compressedSize}, 5000u);
   SysClose(Context.ArchiveFile);
   Context.ArchiveFile = 0;
 }
@@ -830,7 +829,7 @@ unsigned Walk(const HuffmanEntry* table, unsigned width, uint32_t reversed, unsi
     *used += slot->bits;
     reversed >>= slot->bits;
     width = slot->operation - OP_LITERAL;
-    slot = slot->link + (reversed & ((1u << width) - 1));
+    slot = table + slot->value + (reversed & ((1u << width) - 1));
   }
   *used += slot->bits;
   return slot->operation == OP_INVALID ? ~0u : slot->value;
@@ -852,32 +851,29 @@ TEST(HuffmanTable, ResultCodes) {
       {"single two-bit code", {0, 2}, 1, false},
   };
   for (const TableCase& c : cases) {
-    HuffmanEntry* table = reinterpret_cast<HuffmanEntry*>(1);
+    HuffmanEntry table[128];
     unsigned width = 7;
-    EXPECT_EQ(BuildHuffmanTable(c.lengths.data(), c.lengths.size(), 19, nullptr, nullptr, &table,
+    EXPECT_EQ(BuildHuffmanTable(c.lengths.data(), c.lengths.size(), 19, nullptr, nullptr, table,
                                 &width),
               c.result)
         << c.what;
-    EXPECT_EQ(table != nullptr, c.hasTable) << c.what;
-    if (c.result == 0 && !c.hasTable) {
-      EXPECT_EQ(width, 0u) << c.what;
+    if (c.result == 0) {
+      EXPECT_EQ(width != 0, c.hasTable) << c.what;
     }
-    FreeHuffmanTable(table);
   }
 }
 
 TEST(HuffmanTable, LoneOneBitCodeGetsAnInvalidFillerWithItsValue) {
   const unsigned char lengths[] = {0, 0, 1};
-  HuffmanEntry* table;
+  HuffmanEntry table[128];
   unsigned width = 7;
-  ASSERT_EQ(BuildHuffmanTable(lengths, 3, 19, nullptr, nullptr, &table, &width), 0);
+  ASSERT_EQ(BuildHuffmanTable(lengths, 3, 19, nullptr, nullptr, table, &width), 0);
   EXPECT_EQ(width, 1u);
   EXPECT_EQ(table[0].operation, OP_LITERAL);
   EXPECT_EQ(table[0].value, 2);
   EXPECT_EQ(table[1].operation, OP_INVALID);
   EXPECT_EQ(table[1].value, 2) << "read as the one symbol where the operation is not consulted";
   EXPECT_EQ(table[1].bits, 1);
-  FreeHuffmanTable(table);
 }
 
 TEST(HuffmanTable, LongCodesDecodeThroughSubTables) {
@@ -895,10 +891,11 @@ TEST(HuffmanTable, LongCodesDecodeThroughSubTables) {
     std::shuffle(depths.begin(), depths.end(), random);
     CodeSet set(depths);
     std::vector<unsigned char> lengths(depths.begin(), depths.end());
-    HuffmanEntry* table;
+    // Room for a main table and every sub-table the shape could need: one per prefix.
+    std::vector<HuffmanEntry> table((1u << 9) * (1 + (1u << 6)));
     unsigned width = 9;
     ASSERT_EQ(BuildHuffmanTable(lengths.data(), lengths.size(), kMaxSymbols, nullptr, nullptr,
-                                &table, &width),
+                                table.data(), &width),
               0);
     for (unsigned symbol = 0; symbol < lengths.size(); symbol++) {
       uint32_t reversed = 0;
@@ -906,12 +903,11 @@ TEST(HuffmanTable, LongCodesDecodeThroughSubTables) {
         reversed |= ((set.codes[symbol] >> (depths[symbol] - 1 - bit)) & 1) << bit;
       for (uint32_t high = 0; high < 4; high++) {   // bits after the code do not matter
         unsigned used;
-        ASSERT_EQ(Walk(table, width, reversed | (high << depths[symbol]), &used), symbol)
+        ASSERT_EQ(Walk(table.data(), width, reversed | (high << depths[symbol]), &used), symbol)
             << "round " << round << ", symbol " << symbol;
         ASSERT_EQ(used, static_cast<unsigned>(depths[symbol])) << "symbol " << symbol;
       }
     }
-    FreeHuffmanTable(table);
   }
 }
 

@@ -1,5 +1,5 @@
-// What an extraction run allocates: the buffers are fixed, so a run allocates nothing but the
-// decoding tables of each Deflate block, and gives all of them back, also when it fails or is
+// What an extraction run allocates: the buffers are fixed and the decoder's tables have fixed
+// space, so a run allocates nothing, also for Deflate blocks, and also when it fails or is
 // abandoned halfway through a block.
 #include <gtest/gtest.h>
 
@@ -74,26 +74,27 @@ TEST_F(RunMemory, StoredEntriesAllocateNothing) {
   EXPECT_EQ(blocks.freed, 0);
 }
 
-// The tables depend on the block, not on how much it writes, how many entries came before, or
-// what stored entries lie in between.
-TEST_F(RunMemory, DeflatedEntriesAllocateOnlyTheirTablesAndFreeThem) {
+// Fixed blocks, dynamic blocks with sub-tables, many entries and stored ones in between: the
+// tables never take memory of their own.
+TEST_F(RunMemory, DeflatedEntriesAllocateNothing) {
   const ZipEntry small = Deflated("small.txt", std::string(10000, 'q'));
   const ZipEntry large = Deflated("large.txt", std::string(150000, 'q'));   // 73 flushes
-  ASSERT_EQ(RawDeflate(small.data)[0] & 7, RawDeflate(large.data)[0] & 7) << "one final block of one type each";
-
-  const Blocks one = Run({small});
-  EXPECT_GT(one.allocated, 0);
-  EXPECT_EQ(one.freed, one.allocated);
-  EXPECT_EQ(Run({large}).allocated, one.allocated);
+  ZipEntry fixed = Deflated("fixed.txt", "a short text packs into one fixed block");
+  ASSERT_EQ(RawDeflate(fixed.data)[0] & 7, 3) << "a final fixed block";
   ZipEntry again = small;
   again.name = "again.txt";
-  EXPECT_EQ(Run({small, again}).allocated, 2 * one.allocated);
-  EXPECT_EQ(Run({{"a.bin", PseudoRandomBytes(9000, 1)}, small, {"b.bin", "b"}}).allocated, one.allocated);
-
-  const Blocks numbers = Run({Deflated("numbers.txt", Numbers())});
-  EXPECT_GT(numbers.allocated, one.allocated);   // several blocks, with sub-tables
-  EXPECT_EQ(numbers.freed, numbers.allocated);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+  const std::vector<std::vector<ZipEntry>> runs = {
+      {small},
+      {large, fixed, again},
+      {{"a.bin", PseudoRandomBytes(9000, 1)}, small, {"b.bin", "b"}, fixed},
+      {Deflated("numbers.txt", Numbers())},   // several blocks, with sub-tables
+  };
+  for (const std::vector<ZipEntry>& entries : runs) {
+    const Blocks blocks = Run(entries);
+    EXPECT_EQ(blocks.allocated, 0) << entries.size() << " entries, first " << entries[0].name;
+    EXPECT_EQ(blocks.freed, 0) << entries.size() << " entries, first " << entries[0].name;
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+  }
 }
 
 // A Deflate stream whose first dynamic block starts 20 bytes before the end of the first 2048
@@ -106,11 +107,10 @@ std::string CodeLengthsAcrossARefill(const std::string& text) {
   return stream + RawDeflate(text);   // a stored block ends on a byte: the next one starts afresh
 }
 
-// A failure or an abort in the middle of a block unwinds past the decoder: its tables must be
-// released all the same, or every failed run loses them. Input is read 2048 bytes at a time, so
-// an archive cut short fails at the refill that comes back short.
-// Disabled until the decoder releases the tables of an abandoned block: today they are lost.
-TEST_F(RunMemory, AnUnwindFromInsideABlockReleasesItsTables) {
+// A failure or an abort in the middle of a block unwinds past the decoder, which holds nothing
+// to release. Input is read 2048 bytes at a time, so an archive cut short fails at the refill
+// that comes back short.
+TEST_F(RunMemory, AnUnwindFromInsideABlockLosesNothing) {
   const ZipEntry entry = Deflated("numbers.txt", Numbers());
   const Image whole = MakeImage(BuildZip({entry}));
   const size_t data = whole.zipStart + 30 + entry.name.size();
@@ -129,34 +129,28 @@ TEST_F(RunMemory, AnUnwindFromInsideABlockReleasesItsTables) {
     size_t cutAt;         // 0: the whole image
     long writeLimit;      // -1: none
     long abortAtPoll;     // 0: never
-    long failAllocation;  // 0: none
     std::vector<std::string> boxes;
   };
   std::vector<Case> cases = {
-      {"archive ends inside the code lengths", &lengthsAcross, data + 2048 + 40, -1, 0, 0, {ReadFailureText(2)}},
-      {"archive ends inside the codes", &whole, data + packedSize / 2, -1, 0, 0, {ReadFailureText(2)}},
-      {"disk fills up", &whole, 0, 5000, 0, 0, {"Error writing to " + target + ".  Possible cause: disk full."}},
-      {"user aborts", &whole, 0, -1, 3, 0, {}},
+      {"archive ends inside the code lengths", &lengthsAcross, data + 2048 + 40, -1, 0, {ReadFailureText(2)}},
+      {"archive ends inside the codes", &whole, data + packedSize / 2, -1, 0, {ReadFailureText(2)}},
+      {"disk fills up", &whole, 0, 5000, 0, {"Error writing to " + target + ".  Possible cause: disk full."}},
+      {"user aborts", &whole, 0, -1, 3, {}},
   };
-  for (long allocation = 1; allocation <= 6; ++allocation) {
-    cases.push_back({"memory runs out", &whole, 0, -1, 0, allocation, {"not enough memory"}});
-  }
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.what << " " << c.failAllocation);
+    SCOPED_TRACE(c.what);
     HostResetScript();
     Image image = *c.image;
     if (c.cutAt != 0) image.bytes.resize(c.cutAt);
     LoadImage(image, temp / "setup.exe");
     HostLimitWrites(c.writeLimit);
     HostAbortAtPoll(c.abortAtPoll);
-    HostFailAllocation(c.failAllocation);
     HostMemory before = HostMemoryCounts();
     EXPECT_EQ(RunExtract(temp / "out", true), 2);
     HostMemory after = HostMemoryCounts();
     EXPECT_EQ(BoxTexts(), c.boxes);
-    // The unwind came from inside a block: tables were live (before the one that failed).
-    EXPECT_GE(after.allocations - before.allocations, c.failAllocation != 0 ? c.failAllocation - 1 : 1);
-    EXPECT_EQ(after.frees - before.frees, after.allocations - before.allocations) << "blocks not released";
+    EXPECT_EQ(after.allocations - before.allocations, 0);
+    EXPECT_EQ(after.frees - before.frees, 0);
   }
 }
 

@@ -104,8 +104,63 @@ struct HeaderCase {
   bool accepted;
 };
 
-TEST(ZipCrypto, HeaderCheckByteComesFromTimeOrCrc) {
+TEST(ZipCrypto, HeaderIsDecryptedInPlaceAndCheckedByItsLastByte) {
   PrepareCore();
+  static const char password[] = "pw";
+  for (unsigned char check : {0xAB, 0xCD}) {
+    Bytes plain = Pattern(12, 5);
+    plain[11] = 0xAB;
+    ReferenceCipher encryptor(password);
+    Bytes header = encryptor.Encrypt(plain);
+    EXPECT_EQ(DecryptHeader(header.data(), password, check), check == 0xAB) << int(check);
+    EXPECT_EQ(header, plain) << "the header is decrypted in place";
+    ExpectKeys(encryptor, "after the header");
+  }
+}
+
+class EncryptedEntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareCore();
+    HostResetScript();
+    path_ = ::testing::TempDir() + "encrypted_entry" + std::to_string(getpid());
+    Context.Spanned = false;
+    Context.HasDescriptor = false;
+    Context.CurrentHeader.modTime = 0;
+    Context.CurrentHeader.crc32 = 0x5A000000;
+    AskPassword = true;
+  }
+  void TearDown() override {
+    if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
+    Context.ArchiveFile = 0;
+    AskPassword = false;
+    StoredPassword = nullptr;
+  }
+  // Writes `file` and opens it as the archive, with an entry of `entrySize` bytes at its start.
+  void OpenFile(const Bytes& file, uint32_t entrySize) {
+    if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
+    std::ofstream(path_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    Context.ArchiveFile = SysOpenRead(path_.c_str(), false);
+    Context.CurrentHeader.compressedSize = entrySize;
+    StartEntryInput();
+  }
+  // Writes an entry encrypted with `password` (header, then data) followed by other bytes, and
+  // opens it as the archive.
+  void OpenEntry(const std::string& password, const Bytes& plain, unsigned fileSize) {
+    Bytes header = Pattern(12, 1);
+    header[11] = 0x5A;
+    ReferenceCipher encryptor(password);
+    Bytes file = encryptor.Encrypt(header);
+    Bytes data = encryptor.Encrypt(plain);
+    file.insert(file.end(), data.begin(), data.end());
+    file.resize(fileSize, 0xEE);
+    OpenFile(file, static_cast<uint32_t>(12 + plain.size()));
+  }
+  std::string path_;
+};
+
+TEST_F(EncryptedEntryTest, HeaderCheckByteComesFromTimeOrCrc) {
   const HeaderCase cases[] = {
       {"descriptor: time's high byte, CRC 0", true, 0xAB12, 0, 0xAB, true},
       {"descriptor: CRC's high byte is not it", true, 0xAB12, 0xCD000000, 0xCD, false},
@@ -121,49 +176,11 @@ TEST(ZipCrypto, HeaderCheckByteComesFromTimeOrCrc) {
     Bytes plain = Pattern(12, 5);
     plain[11] = c.checkByte;
     ReferenceCipher encryptor(password);
-    Bytes header = encryptor.Encrypt(plain);
-    EXPECT_EQ(DecryptHeader(header.data()), c.accepted) << c.what;
-    EXPECT_EQ(header, plain) << c.what << ": the header is decrypted in place";
+    OpenFile(encryptor.Encrypt(plain), 12);
+    EXPECT_EQ(CheckPassword(), c.accepted) << c.what;
     ExpectKeys(encryptor, c.what);
   }
-  StoredPassword = nullptr;
 }
-
-class EncryptedEntryTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    PrepareCore();
-    HostResetScript();
-    path_ = ::testing::TempDir() + "encrypted_entry" + std::to_string(getpid());
-    Context.Spanned = false;
-    Context.HasDescriptor = false;
-    Context.CurrentHeader.crc32 = 0x5A000000;
-    AskPassword = true;
-  }
-  void TearDown() override {
-    if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
-    Context.ArchiveFile = 0;
-    AskPassword = false;
-    StoredPassword = nullptr;
-  }
-  // Writes an entry encrypted with `password` (header, then data) followed by other bytes, and
-  // opens it as the archive.
-  void OpenEntry(const std::string& password, const Bytes& plain, unsigned fileSize) {
-    Bytes header = Pattern(12, 1);
-    header[11] = 0x5A;
-    ReferenceCipher encryptor(password);
-    Bytes file = encryptor.Encrypt(header);
-    Bytes data = encryptor.Encrypt(plain);
-    file.insert(file.end(), data.begin(), data.end());
-    file.resize(fileSize, 0xEE);
-    std::ofstream(path_, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    Context.ArchiveFile = SysOpenRead(path_.c_str(), false);
-    Context.CurrentHeader.compressedSize = static_cast<uint32_t>(12 + plain.size());
-    Input.available = 0;
-  }
-  std::string path_;
-};
 
 TEST_F(EncryptedEntryTest, NoPasswordReadsNothing) {
   OpenEntry("pw", Pattern(10, 0), 100);
@@ -213,6 +230,24 @@ TEST_F(EncryptedEntryTest, ArchiveEndingInsideTheHeaderIsReadFailure14) {
   ASSERT_EQ(HostBoxes().size(), 1u);
   const std::string& text = HostBoxes()[0].text;
   EXPECT_EQ(text.substr(text.size() - 5), " <14>") << text;
+}
+
+// An entry shorter than the header cannot hold it, though the archive goes on: nothing is
+// read, and the count is not wrapped below zero.
+TEST_F(EncryptedEntryTest, EntryShorterThanTheHeaderIsReadFailure14) {
+  static char password[] = "pw";
+  StoredPassword = password;
+  for (uint32_t size : {0u, 11u}) {
+    HostResetScript();
+    OpenEntry("pw", Pattern(40, 0), 60);
+    Context.CurrentHeader.compressedSize = size;
+    EXPECT_EQ(CatchUnwind([] { CheckPassword(); }), kUnwindAbort) << size << " bytes";
+    ASSERT_EQ(HostBoxes().size(), 1u);
+    const std::string& text = HostBoxes()[0].text;
+    EXPECT_EQ(text.substr(text.size() - 5), " <14>") << text;
+    EXPECT_EQ(SysSeek(Context.ArchiveFile, 0, kSeekCur), 0) << size << " bytes";
+    EXPECT_EQ(uint32_t{Context.CurrentHeader.compressedSize}, size);
+  }
 }
 
 }  // namespace

@@ -1,17 +1,16 @@
-// The byte source: the current entry's compressed data, read from the archive 2048 bytes at a
-// time and decrypted in place, or a caller's block in memory mode.
+// The decoder's input during extraction: the current entry's compressed data, read from the
+// archive 2048 bytes at a time and decrypted in place.
 #include "app/abort.h"
 #include "app/sfx.h"
 #include "decode/decode.h"
 #include "extract/extract.h"
 
-ByteSource Input;
+unsigned char* InputBuffer;
 
-bool NextByte(unsigned char* byte) {
-  if (Input.available == 0 && FillInput() == 0) return false;
-  *byte = *Input.current++;
-  Input.available--;
-  return true;
+void StartEntryInput() {
+  Input.current = nullptr;
+  Input.available = 0;   // the entry's first byte comes from a fresh read
+  Input.refill = FillInput;
 }
 
 // A spanned archive's disk file may end inside an entry: the next disk holds the rest. A read
@@ -21,7 +20,7 @@ static long ContinueOnNextDisk(long got, unsigned wanted) {
   if (!Context.Spanned || got == kIoError) ReadFailure(2);
   SelectDisk(Context.CurrentDisk + 1, Context.SpannedExe);
   if (got == 0) {
-    got = SysRead(Context.ArchiveFile, Input.buffer, wanted);
+    got = SysRead(Context.ArchiveFile, InputBuffer, wanted);
     if (got == kIoError) ReadFailure(2);
   }
   return got;
@@ -36,11 +35,11 @@ uint32_t FillInput() {
     return 0;
   }
   unsigned wanted = remaining < kInputPiece ? remaining : kInputPiece;
-  long got = SysRead(Context.ArchiveFile, Input.buffer, wanted);
+  long got = SysRead(Context.ArchiveFile, InputBuffer, wanted);
   if (got != static_cast<long>(wanted)) got = ContinueOnNextDisk(got, wanted);
   Context.CurrentHeader.compressedSize = remaining - got;
-  Input.current = Input.buffer;
-  if (AskPassword && got != 0) DecryptBuffer(Input.buffer, got);
+  Input.current = InputBuffer;
+  if (AskPassword && got != 0) DecryptBuffer(InputBuffer, got);
   Input.available = got;
   return got;
 }
