@@ -1,5 +1,6 @@
 // Each encoder gets the same input and may give up; the smallest stream wins. All of them
-// are deterministic, so the same file always compresses to the same bytes.
+// are deterministic, so the same file always compresses to the same bytes, whichever thread
+// compresses it.
 #include "tools/mksfx/deflate_encoder.h"
 
 #include <zlib.h>
@@ -34,24 +35,50 @@ void TryZopfli(const Bytes& input, std::optional<Bytes>& best) {
 #endif
 
 #ifdef HAVE_LIBDEFLATE
-void TryLibdeflate(const Bytes& input, std::optional<Bytes>& best) {
-  libdeflate_compressor* compressor = libdeflate_alloc_compressor(12);
-  if (compressor == nullptr) throw Failure("out of memory while compressing");
+int LibdeflateLevel(Effort effort) { return effort == Effort::Fast ? 6 : 12; }
+
+// One compressor per thread, kept for its next file: at level 12 it holds several megabytes of
+// match-finder tables, whose allocation would otherwise cost more than a small file's
+// compression. libdeflate carries nothing from one call to the next, so reuse changes no byte.
+class CompressorCache {
+ public:
+  ~CompressorCache() { Release(); }
+  libdeflate_compressor* For(int level) {
+    if (compressor_ == nullptr || level_ != level) {
+      Release();
+      compressor_ = libdeflate_alloc_compressor(level);
+      level_ = level;
+      if (compressor_ == nullptr) throw Failure("out of memory while compressing");
+    }
+    return compressor_;
+  }
+
+ private:
+  void Release() {
+    if (compressor_ != nullptr) libdeflate_free_compressor(compressor_);
+    compressor_ = nullptr;
+  }
+  libdeflate_compressor* compressor_ = nullptr;
+  int level_ = 0;
+};
+
+void TryLibdeflate(const Bytes& input, Effort effort, std::optional<Bytes>& best) {
+  thread_local CompressorCache cache;
+  libdeflate_compressor* compressor = cache.For(LibdeflateLevel(effort));
   // Room for one byte less than the input: a stream that does not fit is not worth having.
   Bytes output(input.size() - 1);
   const size_t size = libdeflate_deflate_compress(compressor, input.data(), input.size(),
                                                   output.data(), output.size());
-  libdeflate_free_compressor(compressor);
   if (size == 0) return;
   output.resize(size);
   KeepSmaller(best, std::move(output));
 }
-#endif
+#else
+int ZlibLevel(Effort effort) { return effort == Effort::Fast ? 6 : 9; }
 
-#ifndef HAVE_LIBDEFLATE
-void TryZlib(const Bytes& input, std::optional<Bytes>& best) {
+void TryZlib(const Bytes& input, Effort effort, std::optional<Bytes>& best) {
   z_stream stream{};
-  if (deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+  if (deflateInit2(&stream, ZlibLevel(effort), Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
     throw Failure("cannot start the zlib compressor");
   Bytes output(deflateBound(&stream, uLong(input.size())));
   stream.next_in = const_cast<unsigned char*>(input.data());
@@ -72,14 +99,12 @@ std::optional<Bytes> Deflate(const Bytes& input, Effort effort) {
   if (input.empty()) return std::nullopt;
   std::optional<Bytes> best;
 #if defined(HAVE_LIBDEFLATE)
-  TryLibdeflate(input, best);
+  TryLibdeflate(input, effort, best);
 #else
-  TryZlib(input, best);
+  TryZlib(input, effort, best);
 #endif
 #ifdef HAVE_ZOPFLI
   if (effort == Effort::Best) TryZopfli(input, best);
-#else
-  (void)effort;
 #endif
   if (best && best->size() >= input.size()) best.reset();
   return best;
@@ -94,13 +119,11 @@ const char* EncoderName(Effort effort) {
     return "zopfli and zlib level 9, whichever is smaller";
 #endif
   }
-#else
-  (void)effort;
 #endif
 #ifdef HAVE_LIBDEFLATE
-  return "libdeflate level 12";
+  return effort == Effort::Fast ? "libdeflate level 6" : "libdeflate level 12";
 #else
-  return "zlib level 9";
+  return effort == Effort::Fast ? "zlib level 6" : "zlib level 9";
 #endif
 }
 

@@ -1,5 +1,5 @@
-// Raw Deflate with the strongest encoder this build has: zopfli, then libdeflate, then
-// zlib at level 9.
+// Raw Deflate for a folder's files: libdeflate (zlib where the build lacks it) at the level
+// the effort asks for, and zopfli as well for the best effort.
 #pragma once
 #include <optional>
 
@@ -8,7 +8,8 @@
 
 namespace mksfx {
 
-// The compressed stream, or nothing when it would not be smaller than the input.
+// The compressed stream, or nothing when it would not be smaller than the input. Safe to call
+// from several threads at once; the same input and effort always give the same bytes.
 std::optional<Bytes> Deflate(const Bytes& input, Effort effort);
 
 // Names the encoder(s) used for the effort, for the summary line.

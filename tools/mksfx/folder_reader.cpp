@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <iostream>
+#include <numeric>
 #include <system_error>
 
 #include "tools/mksfx/deflate_encoder.h"
 #include "tools/mksfx/file_io.h"
+#include "tools/mksfx/parallel_jobs.h"
+#include "tools/mksfx/progress_meter.h"
 
 namespace fs = std::filesystem;
 
@@ -20,6 +23,7 @@ const uint32_t kDosFolderAttribute = 0x10;
 struct FoundItem {
   std::string name;  // entry name; folders end in '/'
   fs::path path;
+  uint64_t size = 0;  // as listed, for the progress meter; 0 for a folder
 };
 
 std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
@@ -41,7 +45,10 @@ bool CollectItems(const fs::path& root, const fs::path& folder, const NameRule& 
         items.push_back({rule.NameOf(path.lexically_relative(root)) + "/", path});
       keptAny = true;
     } else if (fs::is_regular_file(target)) {
-      items.push_back({rule.NameOf(path.lexically_relative(root)), path});
+      std::error_code unknownSize;  // reported when the file is read
+      const uintmax_t size = fs::file_size(path, unknownSize);
+      items.push_back({rule.NameOf(path.lexically_relative(root)), path,
+                       unknownSize ? 0 : uint64_t(size)});
       keptAny = true;
     } else {
       std::cerr << "mksfx: warning: leaving out " << Quoted(path)
@@ -83,15 +90,43 @@ ZipEntry MakeEntry(const FoundItem& item, Effort effort) {
   return entry;
 }
 
+// The largest files first, so that no thread is left with a big one at the end while the
+// others wait.
+std::vector<size_t> LargestFirst(const std::vector<FoundItem>& items) {
+  std::vector<size_t> order(items.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return items[a].size > items[b].size; });
+  return order;
+}
+
 }  // namespace
 
-ZipArchive ZipFolder(const fs::path& folder, Effort effort, const NameRule& rule) {
+ZipArchive ZipFolder(const fs::path& folder, Effort effort, unsigned threads,
+                     const NameRule& rule) {
   std::vector<FoundItem> items;
   CollectItems(folder, folder, rule, items);
   std::sort(items.begin(), items.end(),
             [](const FoundItem& a, const FoundItem& b) { return a.name < b.name; });
+  uint64_t bytes = 0;
+  for (const FoundItem& item : items) bytes += item.size;
+  ProgressMeter meter(items.size(), bytes);
+  // Each entry lands in its own slot, in name order, whichever thread made it and when.
   ZipArchive archive;
-  for (const FoundItem& item : items) archive.entries.push_back(MakeEntry(item, effort));
+  archive.entries.resize(items.size());
+  const std::vector<size_t> order = LargestFirst(items);
+  const auto compress = [&](size_t job) {
+    const FoundItem& item = items[order[job]];
+    archive.entries[order[job]] = MakeEntry(item, effort);
+    meter.FileDone(item.size);
+  };
+  try {
+    RunJobs(order.size(), threads, compress, [&] { meter.Show(); });
+  } catch (...) {
+    meter.Finish();  // the message comes on a line of its own
+    throw;
+  }
+  meter.Finish();
   return archive;
 }
 

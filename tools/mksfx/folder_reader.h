@@ -1,5 +1,5 @@
 // Makes a ZipArchive from a folder tree: files compressed with Deflate (stored when that
-// does not shrink them), entries for empty folders, in a fixed order.
+// does not shrink them), several at once, entries for empty folders, in a fixed order.
 #pragma once
 #include <filesystem>
 
@@ -19,8 +19,11 @@ struct NameRule {
 };
 
 // Entry names are relative to `folder`, with '/' separators, made by `rule`, sorted byte by
-// byte, so the same tree always gives the same archive. Symbolic links to files are followed;
-// links to folders and special files are left out with a warning on stderr.
-ZipArchive ZipFolder(const std::filesystem::path& folder, Effort effort, const NameRule& rule);
+// byte, so the same tree always gives the same archive, whatever the number of `threads`
+// (0: one per processor). Symbolic links to files are followed; links to folders and special
+// files are left out with a warning on stderr. A long compression shows its progress on
+// stderr when that is a terminal.
+ZipArchive ZipFolder(const std::filesystem::path& folder, Effort effort, unsigned threads,
+                     const NameRule& rule);
 
 }  // namespace mksfx

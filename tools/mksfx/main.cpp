@@ -61,7 +61,7 @@ ZipArchive ReadFolder(const Options& options) {
   NameRule rule;
   rule.keepBytes = options.rawNames;
   rule.codePage = TargetCodePage(options);
-  return ZipFolder(fs::path(options.input), options.effort, rule);
+  return ZipFolder(fs::path(options.input), options.effort, options.threads, rule);
 }
 
 ZipArchive ReadZipFile(const Options& options) {

@@ -9,6 +9,7 @@
 #include "tools/mksfx/code_page.h"
 #include "tools/mksfx/file_io.h"
 #include "tools/mksfx/name_encoding.h"
+#include "tools/mksfx/parallel_jobs.h"
 
 namespace mksfx {
 
@@ -26,8 +27,10 @@ const char kUsageText[] =
     "                            Core without the 32-bit subsystem); built on sfxstub64.exe\n"
     "  --stub FILE               the stub to build on, 32-bit or 64-bit (default:\n"
     "                            sfxstub.exe next to mksfx)\n"
-    "  --fast                    for a folder: compress quickly rather than as tightly as "
-    "possible\n"
+    "  --fast                    for a folder: compress quickly, a little less tightly\n"
+    "  --best                    for a folder: compress as tightly as possible (zopfli as\n"
+    "                            well), many times slower\n"
+    "  --threads N               compress N files at once (default: one per processor)\n"
     "\n"
     "File names (the self-extractor creates files under names in the ANSI code page):\n"
     "  --codepage N              the ANSI code page of the Windows systems the self-extractor is\n"
@@ -105,6 +108,15 @@ unsigned ParseCodePage(const std::string& option, const std::string& value, Code
                       value.find_first_not_of("0123456789") == std::string::npos;
   if (digits && FindCodePage(unsigned(std::stoul(value)), kind)) return unsigned(std::stoul(value));
   throw Failure(option + " takes one of " + CodePageNumbers(kind) + ", not '" + value + "'");
+}
+
+unsigned ParseThreads(const std::string& option, const std::string& value) {
+  const bool digits = !value.empty() && value.size() < 4 &&
+                      value.find_first_not_of("0123456789") == std::string::npos;
+  if (digits && std::stoul(value) >= 1 && std::stoul(value) <= kMaxThreads)
+    return unsigned(std::stoul(value));
+  throw Failure(option + " takes a number from 1 to " + std::to_string(kMaxThreads) + ", not '" +
+                value + "'");
 }
 
 struct FlagOption {
@@ -196,6 +208,8 @@ bool ParseFlagOption(Options& options, const std::string& name) {
     options.passwordPrompt = PasswordPrompt::Never;
   } else if (name == "--fast") {
     options.effort = Effort::Fast;
+  } else if (name == "--best") {
+    options.effort = Effort::Best;
   } else if (name == "--raw-names") {
     options.rawNames = true;
   } else if (name == "--span-zip") {
@@ -238,6 +252,8 @@ bool ParseValueOption(Options& options, const std::string& name, ArgumentReader&
     options.span.disk = ParseDiskSize(name, reader.TakeValue(name));
   } else if (name == "--first-disk") {
     options.span.firstDisk = ParseDiskSize(name, reader.TakeValue(name));
+  } else if (name == "--threads") {
+    options.threads = ParseThreads(name, reader.TakeValue(name));
   } else if (name == "--codepage") {
     options.codePage = ParseCodePage(name, reader.TakeValue(name), CodePageKind::kAnsi);
   } else if (name == "--oem-codepage") {

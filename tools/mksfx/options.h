@@ -10,7 +10,9 @@
 namespace mksfx {
 
 enum class PasswordPrompt { IfEncrypted, Always, Never };
-enum class Effort { Best, Fast };
+// How hard a folder's files are compressed: libdeflate at a middle level, at its strongest
+// (the default), or also zopfli, many times slower, keeping the smaller stream.
+enum class Effort { Fast, Strong, Best };
 
 struct Options {
   bool help = false;
@@ -24,7 +26,8 @@ struct Options {
   uint32_t flags = 0;  // SFX_* chosen on the command line
   SpanChoices span;    // --span, --first-disk, --span-zip, --disk-images
   PasswordPrompt passwordPrompt = PasswordPrompt::IfEncrypted;
-  Effort effort = Effort::Best;
+  Effort effort = Effort::Strong;
+  unsigned threads = 0;  // --threads: files compressed at once; 0: one per processor
   bool rawNames = false;  // keep names' bytes: no conversion from UTF-8 or any other encoding
   unsigned codePage = 0;  // --codepage: the target systems' ANSI code page; 0: the default
   std::string nameEncoding;  // --name-encoding for a ZIP input; empty: decided per entry

@@ -1,5 +1,5 @@
-// The only other system-specific file of mksfx besides file_io.cpp: turning the terminal's
-// echo off and on again, also when the user interrupts.
+// A system-specific file of mksfx, like file_io.cpp and parallel_jobs.cpp: turning the
+// terminal's echo off and on again, also when the user interrupts.
 #include "tools/mksfx/terminal.h"
 
 #include <cerrno>
@@ -9,7 +9,10 @@
 #include "tools/mksfx/binary.h"
 
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
+
+#include <cstdio>
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -101,6 +104,8 @@ void ReadLineWithoutEcho(const char* prompt, Secret& line) {
   if (!complete) throw Failure(kInputEnded);
 }
 
+bool ErrorsGoToTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
 #else
 
 namespace {
@@ -171,6 +176,8 @@ void ReadLineWithoutEcho(const char* prompt, Secret& line) {
   gTerminal = -1;
   if (!complete) throw Failure(kInputEnded);
 }
+
+bool ErrorsGoToTerminal() { return isatty(STDERR_FILENO) != 0; }
 
 #endif
 

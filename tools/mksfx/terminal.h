@@ -1,4 +1,5 @@
-// Asking the user for a line on the terminal without showing what is typed.
+// Asking the user for a line on the terminal without showing what is typed, and whether
+// messages go to a terminal.
 #pragma once
 #include "tools/mksfx/secret.h"
 
@@ -10,5 +11,8 @@ namespace mksfx {
 // before a line does. A line longer than Secret::kCapacity is cut; callers refuse it by its
 // length.
 void ReadLineWithoutEcho(const char* prompt, Secret& line);
+
+// Whether standard error is a terminal (a console on Windows), where someone watches it.
+bool ErrorsGoToTerminal();
 
 }  // namespace mksfx
