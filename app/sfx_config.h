@@ -1,0 +1,43 @@
+// The configuration record and its flags: the layout that the builder, the Linux extractor and
+// the stub share. Nothing of the stub's process state belongs here.
+#pragma once
+#include <stdint.h>
+
+#pragma pack(push, 1)
+// Lies in the stub's initialised data; the builder finds it by its magic and fills it in.
+struct SfxConfig {
+  uint8_t magic[8];          // "KVQ" 01 "sfx" 02
+  uint32_t stubCrc;          // CRC-32 of the stub region with this field zero; 0: no check
+  uint32_t zipStart;         // file offset of the first local header; end of the CRC region
+  uint32_t headerStart;      // file offset of the HeaderBlock; 0: none
+  uint32_t endRecordStart;   // file offset of the end record; 0: not probed
+  uint32_t totalSize;        // sum of the entries' uncompressed sizes: the meter's 100 %
+  uint32_t flags;            // SFX_* below
+  uint8_t unused32[10];
+  int16_t complete;          // 0: the builder has not finished the image
+  uint32_t unused44;         // holds 8
+  uint8_t unused48[6];
+  uint32_t entryPoint;       // the stub's AddressOfEntryPoint, stored by its own build
+  uint16_t unused58;
+};
+#pragma pack(pop)
+static_assert(sizeof(SfxConfig) == 60, "the configuration record is 60 bytes");
+
+enum SfxFlags : uint32_t {
+  SFX_OVERWRITE = 0x00000002,
+  SFX_HAS_CAPTION = 0x00000010,
+  SFX_ASK_PASSWORD = 0x00000100,
+  SFX_AUTO_UNZIP = 0x00000200,
+  SFX_CRC_AFTER_PE_HEADERS = 0x00000800,
+  SFX_SPANNED = 0x00001000,
+  SFX_SPANNED_EXE = 0x00008000,
+  SFX_TITLE_FROM_CAPTION = 0x00040000,
+  SFX_MSG_ASK = 0x00080000,
+  SFX_MSG_OKCANCEL = 0x00100000,
+};
+
+extern SfxConfig Config;
+
+// Finds SfxConfig in an image held in memory by its magic; -1 when absent. The builder,
+// the Linux extractor and the tests use it to load a built image's record.
+long FindConfigRecord(const unsigned char* image, unsigned long size);
