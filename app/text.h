@@ -1,6 +1,7 @@
 // Small text operations over 8-bit NUL-terminated strings. The stub has no C runtime, so the
 // core uses these in both builds; every writing operation is bounded by the destination size.
 #pragma once
+#include "platform/format.h"
 
 unsigned TextLength(const char* text);
 // Copies at most size - 1 characters and always terminates; returns the length copied.
@@ -10,7 +11,3 @@ unsigned TextAppend(char* to, const char* from, unsigned size);
 bool TextEqual(const char* a, const char* b);
 bool TextEqualNoCase(const char* a, const char* b);
 bool IsSeparator(char c);   // '/' or '\'
-
-// wsprintf-style formatting (%s, %d, %u, %x, %08lx, %%) that never writes past `size`: a
-// longer result is cut. Returns the length written. The platform layer provides it.
-unsigned FormatText(char* to, unsigned size, const char* format, ...);

@@ -27,6 +27,8 @@ add_custom_command(OUTPUT "${PACKED_SOURCE}"
   DEPENDS pack_resources ${RESOURCE_INPUTS}
   COMMENT "Packing message texts and dialog templates")
 
+# The stub's entry point is the Windows program's own.
+list(REMOVE_ITEM CORE_SOURCES "${CMAKE_SOURCE_DIR}/app/win32_entry.cpp")
 file(GLOB HOST_PLATFORM_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/platform/host/*.cpp")
 add_library(sfxdecode STATIC ${DECODE_SOURCES})
 target_include_directories(sfxdecode PUBLIC "${CMAKE_SOURCE_DIR}")

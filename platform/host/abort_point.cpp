@@ -1,6 +1,6 @@
 // The abort point on the host: the C library's setjmp and longjmp, which the sanitizers know.
 #include <stdlib.h>
-#include "app/abort.h"
+#include "platform/abort_point.h"
 
 static AbortPoint* target;
 static int unwindCode;

@@ -1,6 +1,6 @@
 #include <stdarg.h>
 #include <stdio.h>
-#include "app/text.h"
+#include "platform/format.h"
 
 unsigned FormatText(char* to, unsigned size, const char* format, ...) {
   if (size == 0) return 0;

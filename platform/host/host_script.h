@@ -1,6 +1,6 @@
-// What a test scripts in place of the user and the machine on the host, and what it can read
-// back: message boxes and their answers, the abort poll, the meter and current-file display,
-// drives with volume labels, and a disk that fills up.
+// What a test scripts in place of the machine on the host, and what it can read back: message
+// boxes and their answers, drives with volume labels, and a disk that fills up. The run's
+// user-interface hooks are scripted in app/host_interface.h.
 //
 // Message boxes are answered from a queue. When the queue is empty a box gets its default
 // button, the answer Enter would give: the first button (IDOK, IDYES, IDABORT), or the second
@@ -28,15 +28,6 @@ const std::vector<HostBox>& HostBoxes();
 // Answers every box through `handler` instead of the queue (the Linux extractor asks its
 // options); an empty handler puts the queue back in charge.
 void HostSetBoxHandler(std::function<int(const HostBox&)> handler);
-
-// PollAbort answers true at its `poll`-th call from now (once), false otherwise; 0: never.
-void HostAbortAtPoll(long poll);
-long HostPollCount();
-
-// The user-interface hooks of a run, as recorded.
-const std::vector<unsigned>& HostMeterRefreshes();   // each RefreshMeter percentage
-const std::vector<std::string>& HostShownFiles();    // DisplayName at each ShowCurrentFile
-bool HostWaitCursorShown();
 
 // Drives. `type` is what SysDriveType answers (2 removable, 3 fixed). A null label makes the
 // volume label unreadable, as with an empty drive.
@@ -66,9 +57,9 @@ HostMemory HostMemoryCounts();
 // The `allocation`-th SysAlloc from now fails (once), as when memory runs out; 0: none fails.
 void HostFailAllocation(long allocation);
 
-// Back to the start: empty queue and records, no drives, no limits, no failing allocation,
-// MeterShown clear. The memory counts run on.
-void HostResetScript();
+// The machine back to the start: empty queue and record of boxes, no drives, no limits, no
+// failing allocation, the default version. The memory counts run on.
+void HostResetMachine();
 
 // The host path for a system path; false for a drive that is not mapped.
 bool HostPath(const char* path, std::string* hostPath);

@@ -1,9 +1,8 @@
-// The host's user: message boxes answered from a test's script, the abort poll, and a record
-// of what the run showed.
+// The host's message boxes: answered from a test's script, and recorded.
 #include <deque>
 #include <utility>
-#include "extract/extract.h"
 #include "platform/host/host_script.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -15,11 +14,6 @@ struct ScriptedAnswer {
 std::deque<ScriptedAnswer> answers;
 std::function<int(const HostBox&)> boxHandler;
 std::vector<HostBox> boxes;
-long polls;
-long abortAtPoll;   // 0: never
-std::vector<unsigned> meterRefreshes;
-std::vector<std::string> shownFiles;
-bool waitCursorShown;
 
 // The answer Enter gives: the default button of the box's button set.
 int DefaultAnswer(unsigned style) {
@@ -40,8 +34,6 @@ int DefaultAnswer(unsigned style) {
 
 }  // namespace
 
-bool MeterShown;
-
 int SysMessageBox(void* owner, const char* text, const char* caption, unsigned style) {
   int answer = DefaultAnswer(style);
   std::function<void()> onShow;
@@ -57,34 +49,15 @@ int SysMessageBox(void* owner, const char* text, const char* caption, unsigned s
   return answer;
 }
 
-bool PollAbort() {
-  ++polls;
-  return abortAtPoll != 0 && polls == abortAtPoll;
-}
-
-void ShowCurrentFile() { shownFiles.push_back(Context.DisplayName); }
-void RefreshMeter(unsigned percent) { meterRefreshes.push_back(percent); }
-void ShowWaitCursor(bool wait) { waitCursorShown = wait; }
-
 void HostQueueAnswer(int answer, std::function<void()> onShow) {
   answers.push_back(ScriptedAnswer{answer, std::move(onShow)});
 }
 const std::vector<HostBox>& HostBoxes() { return boxes; }
 void HostSetBoxHandler(std::function<int(const HostBox&)> handler) { boxHandler = std::move(handler); }
-void HostAbortAtPoll(long poll) { abortAtPoll = poll == 0 ? 0 : polls + poll; }
-long HostPollCount() { return polls; }
-const std::vector<unsigned>& HostMeterRefreshes() { return meterRefreshes; }
-const std::vector<std::string>& HostShownFiles() { return shownFiles; }
-bool HostWaitCursorShown() { return waitCursorShown; }
 
-void HostResetScript() {
+void HostResetMachine() {
   answers.clear();
   boxes.clear();
-  polls = abortAtPoll = 0;
-  meterRefreshes.clear();
-  shownFiles.clear();
-  waitCursorShown = false;
-  MeterShown = false;
   HostForgetDrives();
   HostLimitWrites(-1);
   HostFailAllocation(0);

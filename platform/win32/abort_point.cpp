@@ -3,7 +3,7 @@
 // frames (and their exception registrations) between the failure and the target, and landing
 // must put the chain head back to what it was when the target was armed. 64-bit Windows has no
 // such chain (handlers are found through the unwind tables), so there is nothing to put back.
-#include "app/abort.h"
+#include "platform/abort_point.h"
 
 static AbortPoint* target;
 static int unwindCode;

@@ -14,7 +14,7 @@
 #include "app/text.h"
 #include "decode/decode.h"
 #include "extract/extract.h"
-#include "platform/host/host_script.h"
+#include "app/host_interface.h"
 
 namespace {
 

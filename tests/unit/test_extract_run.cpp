@@ -12,7 +12,7 @@
 #include "app/abort.h"
 #include "app/sfx.h"
 #include "extract/extract.h"
-#include "platform/host/host_script.h"
+#include "app/host_interface.h"
 #include "tests/unit/image_fixture.h"
 
 extern const char kUnsafeNameText[];

@@ -12,8 +12,7 @@
 #include "app/sfx.h"
 #include "decode/decode.h"
 #include "extract/extract.h"
-#include "platform/host/host_interface.h"
-#include "platform/host/host_script.h"
+#include "app/host_interface.h"
 #include "tests/unit/core_fixture.h"
 #include "tests/unit/image_fixture.h"
 

@@ -17,7 +17,7 @@
 #include "decode/decode.h"
 #include "decode/huffman.h"
 #include "extract/extract.h"
-#include "platform/host/host_script.h"
+#include "app/host_interface.h"
 #include "tests/unit/core_fixture.h"
 
 namespace {

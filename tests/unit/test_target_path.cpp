@@ -7,7 +7,7 @@
 #include "app/sfx.h"
 #include "app/text.h"
 #include "extract/extract.h"
-#include "platform/host/host_script.h"
+#include "app/host_interface.h"
 #include "tests/unit/core_fixture.h"
 #include "tests/unit/image_fixture.h"
 
