@@ -36,3 +36,8 @@ bool TextEqualNoCase(const char* a, const char* b) {
 }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool EndsInSeparator(const char* text) {
+  unsigned length = TextLength(text);
+  return length > 0 && IsSeparator(text[length - 1]);
+}

@@ -11,3 +11,4 @@ unsigned TextAppend(char* to, const char* from, unsigned size);
 bool TextEqual(const char* a, const char* b);
 bool TextEqualNoCase(const char* a, const char* b);
 bool IsSeparator(char c);   // '/' or '\'
+bool EndsInSeparator(const char* text);

@@ -9,11 +9,6 @@
 extern const char kUnsafeNameText[];
 const char kUnsafeNameText[] = "Unsafe file name in Zip: \"%s\" - unzip operation cancelled.";
 
-static bool EndsInSeparator(const char* text) {
-  unsigned length = TextLength(text);
-  return length > 0 && IsSeparator(text[length - 1]);
-}
-
 // A component of dots and blanks with two dots or more: Windows drops trailing dots and blanks
 // from names, so it may come to mean the parent folder.
 static bool LeadsUpward(const char* component, const char* end) {
