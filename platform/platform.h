@@ -14,7 +14,9 @@ FileHandle SysOpenRead(const char* path, bool denyWriters);
 FileHandle SysCreateFile(const char* path);                 // normal attributes, truncates
 long SysRead(FileHandle file, void* to, unsigned count);    // count read, or kIoError
 long SysWrite(FileHandle file, const void* from, unsigned count);
-long SysSeek(FileHandle file, long offset, SeekOrigin origin);  // new position, or kIoError
+// The new position, or kIoError. `offset` is never negative; positions up to 4 GB come back as
+// the unsigned 32-bit value of the long.
+long SysSeek(FileHandle file, long offset, SeekOrigin origin);
 // Puts down whatever the platform still holds of a file's writes; false when the disk did not
 // take it all. A write may come back successful before the disk has taken it, so a file's
 // last write is followed by this, while its entry can still be reported.

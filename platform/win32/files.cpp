@@ -20,8 +20,14 @@ long SysWrite(FileHandle file, const void* from, unsigned count) {
   return long(int(_lwrite(HFILE(file), static_cast<LPCCH>(from), count)));
 }
 
+// _llseek takes a signed 32-bit offset, so it cannot reach the second 2 GB of a file that a ZIP
+// archive may fill. Offsets are never negative (the core only moves forward or to a position),
+// so with a high word of 0 they count as unsigned; the position comes back in 32 bits, which
+// the callers read as unsigned. The same origin values serve both calls.
 long SysSeek(FileHandle file, long offset, SeekOrigin origin) {
-  return _llseek(HFILE(file), offset, origin);
+  LONG high = 0;
+  DWORD landed = SetFilePointer(HANDLE(file), offset, &high, origin);
+  return landed == INVALID_SET_FILE_POINTER ? kIoError : long(landed);
 }
 
 // _lwrite hands every write to the system at once: nothing is held back.
