@@ -5,18 +5,15 @@
 #include "app/sfx_config.h"
 #include "platform/platform.h"
 
-// Sizes fixed by the image layout and the longest texts.
+// The sizes of the stub's fixed buffers.
 enum SfxLimits : unsigned {
-  kFolderChars = 260,            // UnzipToFolder and SelfPath, plus a NUL
-  kHeaderBlockMax = 1256,
-  kOpeningMessageSize = 514,
-  kCaptionSize = 65,
-  kInfoTextSize = 512,
   kMessageBufferSize = 558,      // message 30 with a 461-character path, and a NUL
   kInputBufferSize = 2068,
   kStageBufferSize = 2068,
   kMessageTableSize = 5619,      // the unpacked block, then two guard bytes
 };
+
+extern SfxConfig Config;
 
 // Process-wide start-up state.
 extern char SelfPath[kFolderChars + 1];

@@ -36,7 +36,15 @@ enum SfxFlags : uint32_t {
   SFX_MSG_OKCANCEL = 0x00100000,
 };
 
-extern SfxConfig Config;
+// The settings texts of the HeaderBlock as the stub holds them, with their NULs; the builder
+// refuses longer ones.
+enum HeaderBlockLimits : unsigned {
+  kFolderChars = 260,            // the default folder (and any path the stub keeps), plus a NUL
+  kHeaderBlockMax = 1256,
+  kOpeningMessageSize = 514,
+  kCaptionSize = 65,
+  kInfoTextSize = 512,
+};
 
 // Finds SfxConfig in an image held in memory by its magic; -1 when absent. The builder,
 // the Linux extractor and the tests use it to load a built image's record.
