@@ -21,11 +21,11 @@
 #include "app/host_interface.h"
 #include "tests/unit/core_fixture.h"
 #include "tests/unit/image_fixture.h"
+#include "tests/unit/tool_runner.h"
 
 namespace {
 
 const std::string kMksfx = std::string(BIN_DIR) + "/mksfx";
-const std::string kStampEntry = std::string(BIN_DIR) + "/stamp_entry";
 
 uint32_t Le32(const std::string& bytes, size_t at) {
   return uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8 | uint8_t(bytes[at + 2]) << 16 |
@@ -43,46 +43,6 @@ std::string Le32Bytes(uint32_t value) {
 }
 uint32_t AlignUp(uint32_t value, uint32_t alignment) {
   return (value + alignment - 1) / alignment * alignment;
-}
-
-bool HaveTool(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-struct Outcome {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-Outcome RunShell(const std::string& command, const TempFolder& scratch) {
-  const std::string out = scratch / "stdout.txt", err = scratch / "stderr.txt";
-  const int status = std::system(("(" + command + ") >'" + out + "' 2>'" + err + "'").c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(out), ReadFileBytes(err)};
-}
-
-// A stand-in stub: a GUI program whose initialised data holds a fresh configuration record.
-const char kStubSource[] =
-    "#include <windows.h>\n"
-    "__attribute__((used)) volatile unsigned char Record[60] =\n"
-    "    {'K','V','Q',1,'s','f','x',2, [44] = 8};\n"
-    "int WINAPI WinMain(HINSTANCE a, HINSTANCE b, LPSTR c, int d) { return Record[0]; }\n";
-
-// Built once for the whole run; empty when the cross compiler is missing.
-const std::string& StubPath() {
-  static TempFolder folder;
-  static const std::string path = [] {
-    if (!HaveTool("i686-w64-mingw32-gcc")) return std::string();
-    WriteFileBytes(folder / "stub.c", kStubSource);
-    const std::string exe = folder / "stub.exe";
-    const Outcome built =
-        RunShell("i686-w64-mingw32-gcc -Os -s -mwindows -o '" + exe + "' '" + (folder / "stub.c") +
-                     "' && '" + kStampEntry + "' '" + exe + "'",
-                 folder);
-    EXPECT_EQ(built.exitCode, 0) << built.err;
-    return built.exitCode == 0 ? exe : std::string();
-  }();
-  return path;
 }
 
 // Lists each entry of a ZIP (or a self-extractor) with its stored data, independently of mksfx:
@@ -205,7 +165,7 @@ SfxConfig RecordOf(const std::string& image, size_t* at = nullptr) {
 class Mksfx : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (StubPath().empty()) GTEST_SKIP() << "i686-w64-mingw32-gcc is needed for a stub";
+    if (StandInStubPath().empty()) GTEST_SKIP() << "i686-w64-mingw32-gcc is needed for a stub";
     source_ = dir_ / "src";
     WriteFileBytes(source_ + "/hello.txt",
                    std::string(400, 'h') + "ello, world\n" + std::string(300, 'o'));
@@ -224,7 +184,7 @@ class Mksfx : public ::testing::Test {
 
   Outcome Build(const std::string& input, const std::string& output,
                 const std::string& options = "") {
-    return RunShell("'" + kMksfx + "' --stub '" + StubPath() + "' " + options + " '" + input +
+    return RunShell("'" + kMksfx + "' --stub '" + StandInStubPath() + "' " + options + " '" + input +
                         "' -o '" + output + "'",
                     dir_);
   }
@@ -294,7 +254,7 @@ TEST_F(Mksfx, FromAFolderWritesTheImageLayout) {
       Build(source_, output,
             "--default-folder 'C:\\Out' --message Hi --caption Cap --info 'Some info' --overwrite");
   ASSERT_EQ(built.exitCode, 0) << built.err;
-  const std::string stub = ReadFileBytes(StubPath());
+  const std::string stub = ReadFileBytes(StandInStubPath());
   const std::string image = ReadFileBytes(output);
   size_t recordAt = 0;
   const SfxConfig record = RecordOf(image, &recordAt);
@@ -634,7 +594,7 @@ TEST_F(Mksfx, RefusesPasswordsItCannotUseWithoutShowingThem) {
     if (c.contents != nullptr) WriteFileBytes(file, c.contents);
     // setsid: no controlling terminal, as under a build server.
     const Outcome built = RunShell(
-        "setsid '" + kMksfx + "' --stub '" + StubPath() + "' --fast " + c.arguments, dir_);
+        "setsid '" + kMksfx + "' --stub '" + StandInStubPath() + "' --fast " + c.arguments, dir_);
     EXPECT_EQ(built.exitCode, c.exitCode) << built.err;
     EXPECT_EQ(built.out.find("w0rd") + built.err.find("w0rd"), 2 * std::string::npos);
     if (c.exitCode == 0) {
@@ -683,7 +643,7 @@ TEST_F(Mksfx, AsksForThePasswordOnTheTerminalWithoutEcho) {
   const std::string output = dir_ / "out.exe";
   const auto type = [&](const std::string& first, const std::string& second) {
     return RunShell("timeout 60 python3 '" + (dir_ / "terminal.py") + "' '" + kMksfx +
-                        "' --stub '" + StubPath() + "' --fast --password '" + source_ + "' -o '" +
+                        "' --stub '" + StandInStubPath() + "' --fast --password '" + source_ + "' -o '" +
                         output + "' '" + first + "' '" + second + "'",
                     dir_);
   };
@@ -850,19 +810,19 @@ TEST_F(Mksfx, AFailedBuildLeavesNoOutputBehind) {
     const char* what;
     std::string command;
   } failures[] = {
-      {"a refused entry", "'" + kMksfx + "' --stub '" + StubPath() + "' '" +
+      {"a refused entry", "'" + kMksfx + "' --stub '" + StandInStubPath() + "' '" +
                               (dir_ / "refused.zip") + "' -o '" + output + "'"},
-      {"a damaged entry", "'" + kMksfx + "' --stub '" + StubPath() + "' '" +
+      {"a damaged entry", "'" + kMksfx + "' --stub '" + StandInStubPath() + "' '" +
                               (dir_ / "damaged.zip") + "' -o '" + output + "'"},
       {"a missing stub", "'" + kMksfx + "' --stub '" + (dir_ / "none.exe") + "' '" + source_ +
                              "' -o '" + output + "'"},
       {"a stub that is a self-extractor already", "'" + kMksfx + "' --stub '" +
                                                       (dir_ / "built.exe") + "' '" + source_ +
                                                       "' -o '" + output + "'"},
-      {"an output folder that does not exist", "'" + kMksfx + "' --stub '" + StubPath() + "' '" +
+      {"an output folder that does not exist", "'" + kMksfx + "' --stub '" + StandInStubPath() + "' '" +
                                                    source_ + "' -o '" + (dir_ / "no/out.exe") +
                                                    "'"},
-      {"a caption too long", "'" + kMksfx + "' --stub '" + StubPath() + "' --caption " +
+      {"a caption too long", "'" + kMksfx + "' --stub '" + StandInStubPath() + "' --caption " +
                                  std::string(65, 'c') + " '" + source_ + "' -o '" + output + "'"},
   };
   for (const auto& failure : failures) {

@@ -10,6 +10,7 @@
 
 #include "app/sfx.h"
 #include "tests/unit/image_fixture.h"
+#include "tests/unit/tool_runner.h"
 
 namespace {
 
@@ -21,18 +22,6 @@ uint32_t Le32(const std::string& bytes, size_t at) {
 }
 uint16_t Le16(const std::string& bytes, size_t at) {
   return uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8);
-}
-
-struct Outcome {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-Outcome RunShell(const std::string& command, const TempFolder& scratch) {
-  const std::string out = scratch / "stdout.txt", err = scratch / "stderr.txt";
-  const int status = std::system(("(" + command + ") >'" + out + "' 2>'" + err + "'").c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(out), ReadFileBytes(err)};
 }
 
 // The first python3 that has pefile: Debian's package serves the system's interpreter.

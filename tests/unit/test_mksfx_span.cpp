@@ -8,50 +8,16 @@
 #include <vector>
 
 #include "tests/unit/image_fixture.h"
+#include "tests/unit/tool_runner.h"
 
 namespace {
 
 const std::string kBin = BIN_DIR;
 
-bool HaveTool(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-struct Outcome {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-Outcome RunShell(const std::string& command, const TempFolder& scratch) {
-  const std::string out = scratch / "stdout.txt", err = scratch / "stderr.txt";
-  const int status = std::system(("(" + command + ") >'" + out + "' 2>'" + err + "'").c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(out), ReadFileBytes(err)};
-}
-
-// A stand-in stub, as in the builder's own tests: a program whose data holds a fresh record.
-const std::string& StubPath() {
-  static TempFolder folder;
-  static const std::string path = [] {
-    if (!HaveTool("i686-w64-mingw32-gcc")) return std::string();
-    WriteFileBytes(folder / "stub.c",
-                   "#include <windows.h>\n"
-                   "__attribute__((used)) volatile unsigned char Record[60] =\n"
-                   "    {'K','V','Q',1,'s','f','x',2, [44] = 8};\n"
-                   "int WINAPI WinMain(HINSTANCE a, HINSTANCE b, LPSTR c, int d) { return Record[0]; }\n");
-    const std::string exe = folder / "stub.exe";
-    const Outcome built = RunShell("i686-w64-mingw32-gcc -Os -s -mwindows -o '" + exe + "' '" +
-                                  (folder / "stub.c") + "' && '" + kBin + "/stamp_entry' '" + exe + "'",
-                              folder);
-    return built.exitCode == 0 ? exe : std::string();
-  }();
-  return path;
-}
-
 class MksfxSpan : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (StubPath().empty()) GTEST_SKIP() << "i686-w64-mingw32-gcc is needed for a stub";
+    if (StandInStubPath().empty()) GTEST_SKIP() << "i686-w64-mingw32-gcc is needed for a stub";
     // Many small entries, so that disk ends fall near headers and descriptors, and a few
     // larger ones whose data crosses several disks.
     for (int i = 0; i < 40; ++i)
@@ -61,7 +27,7 @@ class MksfxSpan : public ::testing::Test {
   }
 
   Outcome Mksfx(const std::string& arguments) {
-    return RunShell("'" + kBin + "/mksfx' --stub '" + StubPath() + "' " + arguments, dir_);
+    return RunShell("'" + kBin + "/mksfx' --stub '" + StandInStubPath() + "' " + arguments, dir_);
   }
   Outcome Unsfx(const std::string& arguments) {
     return RunShell("'" + kBin + "/unsfx' " + arguments, dir_);
@@ -101,11 +67,13 @@ TEST_F(MksfxSpan, ASetUnpacksToTheFolder) {
     const int disks = DiskCount();
     ASSERT_GE(disks, 3);
     for (int k = 1; k <= disks; ++k) {
-      char label[16];
+      char label[24];
       snprintf(label, sizeof label, "PKBACK# %03d", k);
       EXPECT_EQ(ReadFileBytes(Disk(k, ".windows-label")), std::string(label) + "\n");
       EXPECT_NE(built.out.find(label), std::string::npos) << "the labels are printed";
-      if (k > 1) EXPECT_LE(ReadFileBytes(Disk(k, c.archive)).size(), 8000u);
+      if (k > 1) {
+        EXPECT_LE(ReadFileBytes(Disk(k, c.archive)).size(), 8000u);
+      }
     }
     const Outcome checked = RunShell("'" + kBin + "/mksfx' --check '" + Disk(1) + "'", dir_);
     EXPECT_EQ(checked.exitCode, 0) << checked.out << checked.err;

@@ -9,22 +9,11 @@
 #include <string>
 
 #include "tests/unit/image_fixture.h"
+#include "tests/unit/tool_runner.h"
 
 namespace {
 
 const std::string kMksfx = std::string(BIN_DIR) + "/mksfx";
-
-struct Outcome {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-Outcome RunShell(const std::string& command, const TempFolder& scratch) {
-  const std::string out = scratch / "stdout.txt", err = scratch / "stderr.txt";
-  const int status = std::system(("(" + command + ") >'" + out + "' 2>'" + err + "'").c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(out), ReadFileBytes(err)};
-}
 
 // Text that Deflate shrinks, but not to nothing: words drawn from a small list.
 std::string Prose(size_t size, uint32_t seed) {

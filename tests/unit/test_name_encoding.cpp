@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "tests/unit/image_fixture.h"
+#include "tests/unit/tool_runner.h"
 
 namespace {
 
 const std::string kMksfx = std::string(BIN_DIR) + "/mksfx";
 const std::string kUnsfx = std::string(BIN_DIR) + "/unsfx";
-const std::string kStampEntry = std::string(BIN_DIR) + "/stamp_entry";
 
 // The source tree of the producer tests, as Linux names it, and the same names in Windows-1252.
 const char kCafe[] = "Caf\xC3\xA9/Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e.txt";
@@ -34,45 +34,6 @@ uint32_t Le32(const std::string& bytes, size_t at) {
 std::string Le16Bytes(uint16_t value) { return {char(value), char(value >> 8)}; }
 std::string Le32Bytes(uint32_t value) {
   return Le16Bytes(uint16_t(value)) + Le16Bytes(uint16_t(value >> 16));
-}
-
-bool HaveTool(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-struct Outcome {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-Outcome RunShell(const std::string& command, const TempFolder& scratch) {
-  const std::string out = scratch / "stdout.txt", err = scratch / "stderr.txt";
-  const int status = std::system(("(" + command + ") >'" + out + "' 2>'" + err + "'").c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(out), ReadFileBytes(err)};
-}
-
-// A stand-in stub: a small GUI program holding a configuration record, stamped as the build
-// stamps the real one. Empty when the cross compiler is missing.
-const std::string& StubPath() {
-  static TempFolder folder;
-  static const std::string path = [] {
-    if (!HaveTool("i686-w64-mingw32-gcc")) return std::string();
-    WriteFileBytes(folder / "stub.c",
-                   "#include <windows.h>\n"
-                   "__attribute__((used)) volatile unsigned char Record[60] =\n"
-                   "    {'K','V','Q',1,'s','f','x',2, [44] = 8};\n"
-                   "int WINAPI WinMain(HINSTANCE a, HINSTANCE b, LPSTR c, int d) "
-                   "{ return Record[0]; }\n");
-    const std::string exe = folder / "stub.exe";
-    const Outcome built = RunShell("i686-w64-mingw32-gcc -Os -s -mwindows -o '" + exe + "' '" +
-                                       (folder / "stub.c") + "' && '" + kStampEntry + "' '" + exe +
-                                       "'",
-                                   folder);
-    EXPECT_EQ(built.exitCode, 0) << built.err;
-    return built.exitCode == 0 ? exe : std::string();
-  }();
-  return path;
 }
 
 // One entry of a hand-made archive, with the fields that decide a name's encoding.
@@ -154,12 +115,12 @@ unsigned RecordedCodePage(const std::string& image) {
 class NameEncoding : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (StubPath().empty()) GTEST_SKIP() << "i686-w64-mingw32-gcc is needed for a stub";
+    if (StandInStubPath().empty()) GTEST_SKIP() << "i686-w64-mingw32-gcc is needed for a stub";
   }
 
   Outcome Build(const std::string& input, const std::string& options = "") {
     RunShell("rm -f '" + Output() + "'", dir_);
-    return RunShell("'" + kMksfx + "' --stub '" + StubPath() + "' " + options + " '" + input +
+    return RunShell("'" + kMksfx + "' --stub '" + StandInStubPath() + "' " + options + " '" + input +
                         "' -o '" + Output() + "'",
                     dir_);
   }
