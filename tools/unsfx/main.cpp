@@ -125,7 +125,11 @@ bool LoadRecord(const std::string& path) {
     fprintf(stderr, "unsfx: cannot open '%s'\n", path.c_str());
     return false;
   }
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), {});
+  // The record lies in the stub's code, at the front of the file: a megabyte holds it with
+  // room to spare, and the archive behind it need not be read into memory.
+  std::vector<unsigned char> bytes(1 << 20);
+  file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  bytes.resize(size_t(file.gcount()));
   long at = FindConfigRecord(bytes.data(), bytes.size());
   if (at < 0 || bytes.size() - size_t(at) < sizeof Config) {
     fprintf(stderr, "unsfx: '%s' is not a self-extractor (no configuration record)\n", path.c_str());
