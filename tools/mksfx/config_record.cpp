@@ -59,4 +59,14 @@ std::optional<uint32_t> ComputeStubCrc(const Bytes& image, uint32_t zipStart, ui
   return Crc32(region.data() + start, region.size() - start);
 }
 
+void StoreConfigWithCrc(Bytes& image, size_t record, SfxConfig& config) {
+  config.stubCrc = 0;
+  StoreConfig(image, record, config);
+  std::string problem;
+  const std::optional<uint32_t> crc = ComputeStubCrc(image, config.zipStart, config.flags, problem);
+  if (!crc) throw Failure("cannot compute the stub CRC: " + problem);
+  config.stubCrc = *crc;
+  StoreConfig(image, record, config);
+}
+
 }  // namespace mksfx

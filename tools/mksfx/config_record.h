@@ -37,4 +37,8 @@ void StoreConfig(Bytes& image, size_t record, const SfxConfig& config);
 std::optional<uint32_t> ComputeStubCrc(const Bytes& image, uint32_t zipStart, uint32_t flags,
                                        std::string& problem);
 
+// Stores `config` with the stub CRC of the image it then describes, the last step of making
+// an image; throws Failure when the CRC cannot be computed.
+void StoreConfigWithCrc(Bytes& image, size_t record, SfxConfig& config);
+
 }  // namespace mksfx

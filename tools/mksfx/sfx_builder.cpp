@@ -99,7 +99,6 @@ BuiltImage BuildImage(const Bytes& stub, const ZipArchive& archive, const SfxSet
   std::fill(std::begin(config.unused48), std::end(config.unused48), 0);
   config.unused58 = 0;
   RecordCodePage(config, settings.codePage);
-  config.stubCrc = 0;
   config.zipStart = uint32_t(zipStart);
   config.headerStart = uint32_t(headerStart);
   config.endRecordStart = uint32_t(zipStart + zip.endRecordOffset);
@@ -107,13 +106,7 @@ BuiltImage BuildImage(const Bytes& stub, const ZipArchive& archive, const SfxSet
   config.flags = FlagsFor(archive, settings);
   config.complete = kComplete;
   config.unused44 = kUnused44Value;
-  StoreConfig(image, record, config);
-
-  std::string problem;
-  const std::optional<uint32_t> crc = ComputeStubCrc(image, config.zipStart, config.flags, problem);
-  if (!crc) throw Failure("cannot compute the stub CRC: " + problem);
-  config.stubCrc = *crc;
-  StoreConfig(image, record, config);
+  StoreConfigWithCrc(image, record, config);
   return built;
 }
 

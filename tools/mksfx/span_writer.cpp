@@ -67,13 +67,7 @@ void FinishFirstDiskProgram(Bytes& program, uint64_t dataEnd) {
   const size_t record = *FindConfig(program, program.size());
   SfxConfig config = LoadConfig(program, record);
   config.endRecordStart = 0;  // on the last disk; a spanned self-extractor never probes it
-  config.stubCrc = 0;
-  StoreConfig(program, record, config);
-  std::string problem;
-  const std::optional<uint32_t> crc = ComputeStubCrc(program, config.zipStart, config.flags, problem);
-  if (!crc) throw Failure("cannot compute the stub CRC: " + problem);
-  config.stubCrc = *crc;
-  StoreConfig(program, record, config);
+  StoreConfigWithCrc(program, record, config);
 }
 
 [[noreturn]] void RefuseSmallFirstDisk(uint64_t room, uint64_t program, uint64_t header) {
