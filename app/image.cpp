@@ -4,11 +4,9 @@
 #include "app/sfx.h"
 #include "app/text.h"
 #include "decode/decode.h"
+#include "decode/little_endian.h"
 #include "extract/extract.h"
 
-static uint32_t ReadLe32(const unsigned char* at) {
-  return at[0] | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) | (uint32_t(at[3]) << 24);
-}
 
 // The PE headers the CRC may skip: DOS header and stub, PE signature, file header and the
 // 224-byte optional header, measured from e_lfanew.

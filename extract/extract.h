@@ -70,7 +70,6 @@ bool CreateFolders();
 bool ConfirmOverwrite();
 bool DriveIsValid(const char* path);
 bool PathExists(const char* path);
-bool CreateFolder(const char* path);   // true when creation failed
 void AppendSeparator(char* text, unsigned size);
 char* BaseName(char* text);
 const char* BaseName(const char* text);

@@ -130,7 +130,7 @@ bool CreateFolders() {
     while (*at != 0 && !IsSeparator(*at)) ++at;
     if (*at == 0) break;
     *at = 0;
-    if (!PathExists(path) && !IsBareDrive(path) && CreateFolder(path)) {
+    if (!PathExists(path) && !IsBareDrive(path) && !SysCreateFolder(path)) {
       FatalFormat(MSG_CANT_CREATE_FOLDER, path);
     }
     *at++ = '\\';
@@ -144,8 +144,6 @@ bool DriveIsValid(const char* path) {
 }
 
 bool PathExists(const char* path) { return SysPathExists(path); }
-
-bool CreateFolder(const char* path) { return !SysCreateFolder(path); }
 
 void AppendSeparator(char* text, unsigned size) {
   if (!EndsInSeparator(text)) TextAppend(text, "\\", size);
