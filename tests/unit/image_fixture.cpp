@@ -77,14 +77,6 @@ void PutLe32(std::string* to, uint32_t value) {
   PutLe16(to, uint16_t(value >> 16));
 }
 
-uint16_t GetLe16(const std::string& bytes, size_t at) {
-  return uint16_t(uint8_t(bytes.at(at)) | uint8_t(bytes.at(at + 1)) << 8);
-}
-
-uint32_t GetLe32(const std::string& bytes, size_t at) {
-  return GetLe16(bytes, at) | uint32_t(GetLe16(bytes, at + 2)) << 16;
-}
-
 void SetLe32(std::string* bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes->at(at + i) = char(value >> (8 * i));
 }
@@ -139,6 +131,14 @@ void Run(const std::string& command) {
 const size_t kStubSize = 1024;
 
 }  // namespace
+
+uint16_t GetLe16(const std::string& bytes, size_t at) {
+  return uint16_t(uint8_t(bytes.at(at)) | uint8_t(bytes.at(at + 1)) << 8);
+}
+
+uint32_t GetLe32(const std::string& bytes, size_t at) {
+  return GetLe16(bytes, at) | uint32_t(GetLe16(bytes, at + 2)) << 16;
+}
 
 TempFolder::TempFolder() {
   char pattern[] = "/tmp/sfx-test-XXXXXX";

@@ -28,6 +28,9 @@ bool PathPresent(const std::string& path);
 // Every file and folder under `folder`: relative path (folders end in '/') to contents.
 std::map<std::string, std::string> ReadTree(const std::string& folder);
 std::string PseudoRandomBytes(size_t count, uint32_t seed);
+// Little-endian fields of a file's bytes; out of range throws, so a bad offset fails the test.
+uint16_t GetLe16(const std::string& bytes, size_t at);
+uint32_t GetLe32(const std::string& bytes, size_t at);
 uint32_t Crc32Of(const std::string& bytes);
 
 // An entry of an archive written by BuildZip. Deflate entries are packed here, unless the test

@@ -27,13 +27,6 @@ namespace {
 
 const std::string kMksfx = std::string(BIN_DIR) + "/mksfx";
 
-uint32_t Le32(const std::string& bytes, size_t at) {
-  return uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8 | uint8_t(bytes[at + 2]) << 16 |
-         uint32_t(uint8_t(bytes[at + 3])) << 24;
-}
-uint16_t Le16(const std::string& bytes, size_t at) {
-  return uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8);
-}
 void PutLe32(std::string& bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = char(value >> (8 * i));
 }
@@ -123,30 +116,30 @@ struct PeFacts {
 
 PeFacts ReadPe(const std::string& image) {
   PeFacts pe{};
-  pe.peOffset = Le32(image, 60);
+  pe.peOffset = GetLe32(image, 60);
   const size_t optional = pe.peOffset + 24;
-  pe.sectionCount = Le16(image, pe.peOffset + 6);
-  pe.initializedData = Le32(image, optional + 8);
-  pe.sectionAlignment = Le32(image, optional + 32);
-  pe.fileAlignment = Le32(image, optional + 36);
-  pe.sizeOfImage = Le32(image, optional + 56);
-  const size_t table = optional + Le16(image, pe.peOffset + 20);
+  pe.sectionCount = GetLe16(image, pe.peOffset + 6);
+  pe.initializedData = GetLe32(image, optional + 8);
+  pe.sectionAlignment = GetLe32(image, optional + 32);
+  pe.fileAlignment = GetLe32(image, optional + 36);
+  pe.sizeOfImage = GetLe32(image, optional + 56);
+  const size_t table = optional + GetLe16(image, pe.peOffset + 20);
   for (uint32_t i = 0; i + 1 < pe.sectionCount; ++i) {
     const size_t s = table + 40 * i;
     pe.previousVirtualEnd =
         std::max(pe.previousVirtualEnd,
-                 Le32(image, s + 12) + std::max(Le32(image, s + 8), Le32(image, s + 16)));
+                 GetLe32(image, s + 12) + std::max(GetLe32(image, s + 8), GetLe32(image, s + 16)));
   }
   const size_t last = table + 40 * (pe.sectionCount - 1), previous = last - 40;
   pe.previousName = image.substr(previous, 8);
-  pe.previousRawSize = Le32(image, previous + 16);
-  pe.previousRawPointer = Le32(image, previous + 20);
+  pe.previousRawSize = GetLe32(image, previous + 16);
+  pe.previousRawPointer = GetLe32(image, previous + 20);
   pe.lastName = image.substr(last, 8);
-  pe.lastVirtualSize = Le32(image, last + 8);
-  pe.lastVirtualAddress = Le32(image, last + 12);
-  pe.lastRawSize = Le32(image, last + 16);
-  pe.lastRawPointer = Le32(image, last + 20);
-  pe.lastFlags = Le32(image, last + 36);
+  pe.lastVirtualSize = GetLe32(image, last + 8);
+  pe.lastVirtualAddress = GetLe32(image, last + 12);
+  pe.lastRawSize = GetLe32(image, last + 16);
+  pe.lastRawPointer = GetLe32(image, last + 20);
+  pe.lastFlags = GetLe32(image, last + 36);
   return pe;
 }
 
@@ -304,7 +297,7 @@ TEST_F(Mksfx, FromAFolderWritesTheImageLayout) {
   EXPECT_EQ(uint32_t(record.flags), uint32_t(SFX_HAS_CAPTION | SFX_OVERWRITE));
   EXPECT_EQ(int(record.complete), -1);
   EXPECT_EQ(uint32_t(record.unused44), 8u);
-  EXPECT_EQ(uint32_t(record.entryPoint), Le32(image, pe.peOffset + 40));
+  EXPECT_EQ(uint32_t(record.entryPoint), GetLe32(image, pe.peOffset + 40));
   std::string zeroed = image.substr(0, record.zipStart);
   PutLe32(zeroed, recordAt + 8, 0);
   EXPECT_EQ(uint32_t(record.stubCrc), Crc32Of(zeroed));
@@ -459,7 +452,7 @@ TEST_F(Mksfx, FolderNamesBecomeWindows1252) {
     ASSERT_EQ(built.exitCode, 0) << built.err;
     const std::string image = ReadFileBytes(output);
     const size_t local = RecordOf(image).zipStart;
-    EXPECT_EQ(image.substr(local + 30, Le16(image, local + 26)), c.entry);
+    EXPECT_EQ(image.substr(local + 30, GetLe16(image, local + 26)), c.entry);
     EXPECT_EQ(ExtractLikeStub(output), (std::map<std::string, std::string>{{c.entry, "named\n"}}));
   }
 }
@@ -475,10 +468,10 @@ struct LocalEntry {
 std::vector<LocalEntry> LocalEntries(const std::string& image) {
   std::vector<LocalEntry> entries;
   for (size_t at = RecordOf(image).zipStart; image.compare(at, 4, "PK\3\4") == 0;) {
-    LocalEntry e{image.substr(at + 30, Le16(image, at + 26)), Le16(image, at + 4),
-                 Le16(image, at + 6), Le16(image, at + 8), Le32(image, at + 14), "", at};
-    const size_t data = at + 30 + e.name.size() + Le16(image, at + 28);
-    e.data = image.substr(data, Le32(image, at + 18));
+    LocalEntry e{image.substr(at + 30, GetLe16(image, at + 26)), GetLe16(image, at + 4),
+                 GetLe16(image, at + 6), GetLe16(image, at + 8), GetLe32(image, at + 14), "", at};
+    const size_t data = at + 30 + e.name.size() + GetLe16(image, at + 28);
+    e.data = image.substr(data, GetLe32(image, at + 18));
     at = data + e.data.size();
     entries.push_back(e);
   }
@@ -764,11 +757,11 @@ TEST_F(Mksfx, CheckNamesEachStartUpCheckThatFails) {
       {"the caption", [](std::string& b, const SfxConfig& r, size_t) { b[r.headerStart + 3] ^= 1; },
        "stub CRC"},
       {"the section table",
-       [](std::string& b, const SfxConfig&, size_t) { b[Le32(b, 60) + 248] ^= 1; }, "stub CRC"},
+       [](std::string& b, const SfxConfig&, size_t) { b[GetLe32(b, 60) + 248] ^= 1; }, "stub CRC"},
       {"the optional header's checksum",
-       [](std::string& b, const SfxConfig&, size_t) { b[Le32(b, 60) + 24 + 64] ^= 1; }, nullptr},
+       [](std::string& b, const SfxConfig&, size_t) { b[GetLe32(b, 60) + 24 + 64] ^= 1; }, nullptr},
       {"the entry point",
-       [](std::string& b, const SfxConfig&, size_t) { b[Le32(b, 60) + 40] ^= 1; }, "entry point"},
+       [](std::string& b, const SfxConfig&, size_t) { b[GetLe32(b, 60) + 40] ^= 1; }, "entry point"},
       {"the end record",
        [](std::string& b, const SfxConfig& r, size_t) { b[r.endRecordStart + 2] = 9; },
        "end record, archive"},

@@ -16,13 +16,6 @@ namespace {
 
 const std::string kMksfx = std::string(BIN_DIR) + "/mksfx";
 
-uint32_t Le32(const std::string& bytes, size_t at) {
-  return uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8 | uint8_t(bytes[at + 2]) << 16 |
-         uint32_t(uint8_t(bytes[at + 3])) << 24;
-}
-uint16_t Le16(const std::string& bytes, size_t at) {
-  return uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8);
-}
 
 // The first python3 that has pefile: Debian's package serves the system's interpreter.
 const std::string& PefilePython() {
@@ -214,17 +207,17 @@ TEST_P(MksfxResources, GrowsTheHeadersAndMovesEverySectionWhole) {
     ASSERT_EQ(Build("out.exe", options).exitCode, 0);
     const std::string stub = ReadFileBytes(stub_);
     std::string image = ReadFileBytes(dir_ / "out.exe");
-    const uint32_t pe = Le32(stub, 60);
-    ASSERT_EQ(Le32(image, 60), pe);
-    const size_t optional = pe + 24, table = optional + Le16(stub, pe + 20);
-    const uint32_t fileAlignment = Le32(stub, optional + 36);
-    const uint32_t growth = Le32(image, optional + 60) - Le32(stub, optional + 60);
+    const uint32_t pe = GetLe32(stub, 60);
+    ASSERT_EQ(GetLe32(image, 60), pe);
+    const size_t optional = pe + 24, table = optional + GetLe16(stub, pe + 20);
+    const uint32_t fileAlignment = GetLe32(stub, optional + 36);
+    const uint32_t growth = GetLe32(image, optional + 60) - GetLe32(stub, optional + 60);
     EXPECT_EQ(growth, fileAlignment);
-    const unsigned count = Le16(stub, pe + 6);
-    ASSERT_EQ(Le16(image, pe + 6), count + 2);
+    const unsigned count = GetLe16(stub, pe + 6);
+    ASSERT_EQ(GetLe16(image, pe + 6), count + 2);
     // The headers up to the section table are the stub's but for the fields mksfx sets.
     for (const size_t field : {size_t(pe + 6), optional + 8, optional + 56, optional + 60,
-                               optional + 64, optional + (Le16(stub, optional) == 0x20B ? 128 : 112)})
+                               optional + 64, optional + (GetLe16(stub, optional) == 0x20B ? 128 : 112)})
       for (size_t b = field; b < field + (field == pe + 6 ? 2 : 8); ++b)
         image[b] = stub[b];
     EXPECT_EQ(image.substr(0, table), stub.substr(0, table));
@@ -234,9 +227,9 @@ TEST_P(MksfxResources, GrowsTheHeadersAndMovesEverySectionWhole) {
       const size_t header = table + 40 * i;
       SCOPED_TRACE(stub.substr(header, 8));
       EXPECT_EQ(image.substr(header, 20), stub.substr(header, 20));  // name, addresses, size
-      const uint32_t raw = Le32(stub, header + 20), size = Le32(stub, header + 16);
+      const uint32_t raw = GetLe32(stub, header + 20), size = GetLe32(stub, header + 16);
       if (size == 0) continue;
-      EXPECT_EQ(Le32(image, header + 20), raw + growth);
+      EXPECT_EQ(GetLe32(image, header + 20), raw + growth);
       std::string moved = image.substr(raw + growth, size), kept = stub.substr(raw, size);
       if (recordAt >= raw && recordAt < raw + size) {  // the record is filled in
         moved.replace(recordAt - raw, sizeof(SfxConfig), sizeof(SfxConfig), '\0');

@@ -25,12 +25,6 @@ const char kEuro1252[] = "\x80" "uro.txt";
 // The Café name as DOS code page 437 holds it.
 const char kCafe437[] = "Caf\x82/Cr\x8Ame br\x96l\x82" "e.txt";
 
-uint16_t Le16(const std::string& bytes, size_t at) {
-  return uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8);
-}
-uint32_t Le32(const std::string& bytes, size_t at) {
-  return Le16(bytes, at) | uint32_t(Le16(bytes, at + 2)) << 16;
-}
 std::string Le16Bytes(uint16_t value) { return {char(value), char(value >> 8)}; }
 std::string Le32Bytes(uint32_t value) {
   return Le16Bytes(uint16_t(value)) + Le16Bytes(uint16_t(value >> 16));
@@ -79,13 +73,13 @@ struct ImageName {
 std::vector<ImageName> ImageNames(const std::string& image) {
   std::vector<ImageName> names;
   size_t at = image.find("PK\3\4"), central = image.rfind("PK\5\6");
-  central = Le32(image, central + 16);
-  for (; image.compare(at, 4, "PK\3\4") == 0; central += 46 + Le16(image, central + 28) +
-                                               Le16(image, central + 30) + Le16(image, central + 32)) {
-    ImageName name{image.substr(at + 30, Le16(image, at + 26)),
-                   image.substr(central + 46, Le16(image, central + 28)), Le16(image, at + 6),
-                   Le16(image, central + 8)};
-    at += 30 + name.local.size() + Le16(image, at + 28) + Le32(image, at + 18);
+  central = GetLe32(image, central + 16);
+  for (; image.compare(at, 4, "PK\3\4") == 0; central += 46 + GetLe16(image, central + 28) +
+                                               GetLe16(image, central + 30) + GetLe16(image, central + 32)) {
+    ImageName name{image.substr(at + 30, GetLe16(image, at + 26)),
+                   image.substr(central + 46, GetLe16(image, central + 28)), GetLe16(image, at + 6),
+                   GetLe16(image, central + 8)};
+    at += 30 + name.local.size() + GetLe16(image, at + 28) + GetLe32(image, at + 18);
     names.push_back(name);
   }
   return names;
@@ -109,7 +103,7 @@ std::vector<std::string> FileNames(const std::string& image) {
 // The code page recorded in the image's configuration record, bytes 32 and 33.
 unsigned RecordedCodePage(const std::string& image) {
   const size_t record = image.find(std::string("KVQ\1sfx\2", 8));
-  return Le16(image, record + 32);
+  return GetLe16(image, record + 32);
 }
 
 class NameEncoding : public ::testing::Test {
