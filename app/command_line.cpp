@@ -1,6 +1,7 @@
 // The command line: its split into program name and argument text, and the AUTO options.
-#include "app/sfx.h"
-#include "app/text.h"
+#include "app/startup.h"
+#include "base/state.h"
+#include "base/text.h"
 
 char* SplitCommandLine(char* commandLine) {
   if (*commandLine == 0) return commandLine;

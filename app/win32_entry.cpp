@@ -1,6 +1,6 @@
 // The process entry of the stub: no C runtime runs before or after it.
 #include <windows.h>
-#include "app/sfx.h"
+#include "app/startup.h"
 
 // The linker places this at the image's load address, which is the module handle of an
 // executable: what GetModuleHandleA(nullptr) returns, without the call.

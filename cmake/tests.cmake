@@ -1,9 +1,12 @@
 # Unit tests (host), fuzz targets (clang) and the end-to-end tests under Wine.
 find_package(GTest REQUIRED)
+# The tests' user interface: boxes answered from a queue, the run's calls recorded.
+add_library(sfxscript OBJECT "${CMAKE_SOURCE_DIR}/tests/script/script_interface.cpp")
+target_link_libraries(sfxscript PUBLIC sfxcore)
 file(GLOB UNIT_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/unit/*.cpp")
 if(UNIT_SOURCES AND NOT SFX_FUZZ)
   add_executable(unit_tests ${UNIT_SOURCES})
-  target_link_libraries(unit_tests PRIVATE sfxcore GTest::gtest GTest::gtest_main ZLIB::ZLIB)
+  target_link_libraries(unit_tests PRIVATE sfxscript GTest::gtest GTest::gtest_main ZLIB::ZLIB)
   target_compile_definitions(unit_tests PRIVATE
     SOURCE_DIR="${CMAKE_SOURCE_DIR}" BIN_DIR="${BIN_DIR}")
   include(GoogleTest)
@@ -21,7 +24,7 @@ if(SFX_FUZZ)
     if(name STREQUAL "inflate_fuzzer")
       target_link_libraries(${name} PRIVATE sfxdecode)
     else()
-      target_link_libraries(${name} PRIVATE sfxcore)
+      target_link_libraries(${name} PRIVATE sfxscript)
     endif()
     # New inputs go to the first folder, in the build; the checked-in corpus is only read.
     set(found "${CMAKE_BINARY_DIR}/fuzz-found/${name}")

@@ -16,9 +16,6 @@ add_custom_command(OUTPUT "${PACKED_SOURCE}"
 file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS
   "${CMAKE_SOURCE_DIR}/platform/win32/*.cpp"
   "${CMAKE_SOURCE_DIR}/ui/*.cpp")
-list(REMOVE_ITEM WIN32_SOURCES "${CMAKE_SOURCE_DIR}/ui/default_folder.cpp")
-# The host's recording user interface stands in for ui/ in the tests and unsfx only.
-list(REMOVE_ITEM CORE_SOURCES "${CMAKE_SOURCE_DIR}/app/host_interface.cpp")
 add_executable(sfxstub WIN32 ${CORE_SOURCES} ${DECODE_SOURCES} ${WIN32_SOURCES} "${PACKED_SOURCE}")
 set_target_properties(sfxstub PROPERTIES OUTPUT_NAME sfxstub${ARCH_SUFFIX})
 target_include_directories(sfxstub PRIVATE "${CMAKE_SOURCE_DIR}")

@@ -1,7 +1,7 @@
 // The decoder's input during extraction: the current entry's compressed data, read from the
 // archive 2048 bytes at a time and decrypted in place.
-#include "app/abort.h"
-#include "app/sfx.h"
+#include "base/report.h"
+#include "base/state.h"
 #include "decode/decode.h"
 #include "extract/extract.h"
 

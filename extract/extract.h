@@ -95,11 +95,3 @@ unsigned Percentage(uint32_t done, uint32_t total);  // 0 when total is 0
 int16_t ReadVolumeNumber(const char* root);
 void SelectDisk(int16_t wanted, bool exeNaming);
 void SkipOnDisks(uint32_t count);      // a forward skip that may go on on the next disks
-
-// What the run needs of the user interface. The Win32 build provides them in ui/, the host
-// build in platform/host/.
-extern bool MeterShown;
-bool PollAbort();                       // true: the user confirmed the abort question
-void ShowCurrentFile();
-void RefreshMeter(unsigned percent);    // MTR_SETPOS when shown, then repaint
-void ShowWaitCursor(bool wait);

@@ -1,8 +1,10 @@
 // One entry's data into one file: every decoded byte leaves through the stage, 2048 at a time,
 // summed into the CRC just before it is written.
-#include "app/abort.h"
-#include "app/sfx.h"
-#include "app/text.h"
+#include "base/interface.h"
+#include "base/messages.h"
+#include "base/report.h"
+#include "base/state.h"
+#include "base/text.h"
 #include "decode/decode.h"
 #include "extract/extract.h"
 

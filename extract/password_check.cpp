@@ -1,7 +1,7 @@
 // The password check that opens an encrypted entry: its 12-byte encryption header, read straight
 // from the archive (it counts in the compressed size but is never decoded) and decrypted.
-#include "app/abort.h"
-#include "app/sfx.h"
+#include "base/report.h"
+#include "base/state.h"
 #include "decode/decode.h"
 #include "extract/extract.h"
 

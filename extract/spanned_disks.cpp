@@ -1,8 +1,10 @@
 // The disks of a spanned set: which disk is in the drive, asking for the one wanted, and
 // opening its file.
-#include "app/abort.h"
-#include "app/sfx.h"
-#include "app/text.h"
+#include "base/interface.h"
+#include "base/messages.h"
+#include "base/report.h"
+#include "base/state.h"
+#include "base/text.h"
 #include "extract/extract.h"
 
 static const unsigned kLabelSize = 32;

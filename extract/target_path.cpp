@@ -1,13 +1,11 @@
 // From an entry's stored name to a path under the unzip-to folder: the joined target path, the
 // folders along it, and the question before an existing file is replaced.
-#include "app/abort.h"
-#include "app/sfx.h"
-#include "app/text.h"
+#include "base/interface.h"
+#include "base/messages.h"
+#include "base/report.h"
+#include "base/state.h"
+#include "base/text.h"
 #include "extract/extract.h"
-
-// Shown for a name that could reach outside the unzip-to folder, or that names nothing.
-extern const char kUnsafeNameText[];
-const char kUnsafeNameText[] = "Unsafe file name in Zip: \"%s\" - unzip operation cancelled.";
 
 // A component of dots and blanks with two dots or more: Windows drops trailing dots and blanks
 // from names, so it may come to mean the parent folder.
@@ -68,7 +66,7 @@ static void RefuseUnsafeName(const char* name) {
     }
   }
   if (unsafe) {
-    FormatText(MessageBuffer, kMessageBufferSize, kUnsafeNameText, Context.DisplayName);
+    FormatText(MessageBuffer, kMessageBufferSize, MessageText(MSG_UNSAFE_NAME), Context.DisplayName);
     FatalMessage(MessageBuffer);
   }
 }

@@ -50,16 +50,3 @@ SysVersion SysGetVersion();
 void SysSetErrorMode();                      // fail critical errors, no open-file error box
 void SysOemToAnsi(char* text, unsigned count);
 const char* SysCharNext(const char* at);     // one character on, double-byte aware
-
-// Message boxes. `owner` is a window handle or null; style and answer use the Win32 values.
-int SysMessageBox(void* owner, const char* text, const char* caption, unsigned style);
-
-// Win32 message-box values for code that does not include <windows.h> (which defines them).
-#ifndef MB_OK
-enum : unsigned {
-  MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
-  MB_ICONHAND = 0x10, MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30,
-  MB_DEFBUTTON2 = 0x100, MB_TASKMODAL = 0x2000,
-};
-enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
-#endif

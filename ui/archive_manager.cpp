@@ -1,8 +1,8 @@
 // Run Tarnix: hands the self-extractor's own file to the installed archive manager, whose
 // open command the registry holds, in place of the command's arguments.
+#include "base/report.h"
+#include "base/text.h"
 #include "ui/ui.h"
-#include "app/abort.h"
-#include "app/text.h"
 
 // The registry value is read with this limit; the command is built in room for the longest
 // value and the longest quoted path, so neither a long value nor a long path can overrun it.

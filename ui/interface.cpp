@@ -1,4 +1,4 @@
-// What start-up needs of the user interface, and the process-wide handles it keeps.
+// What start-up needs of the user interface, its boxes, and the process-wide handles it keeps.
 #include "ui/ui.h"
 
 HINSTANCE Instance;
@@ -48,6 +48,10 @@ void RunMainDialog(const void* dialogTemplate) {
 void ReleaseInterface() {
   if (Shell32 != nullptr) FreeLibrary(Shell32);
   Shell32 = nullptr;
+}
+
+int ShowBox(void* owner, const char* text, const char* caption, unsigned style) {
+  return MessageBoxA(HWND(owner), text, caption, style);
 }
 
 void ShowWaitCursor(bool wait) { SetCursor(wait ? WaitCursor : ArrowCursor); }

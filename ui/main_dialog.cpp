@@ -1,9 +1,9 @@
 // The main dialog: its set-up and the dispatch of its commands. The Unzip command and the
 // meter timer live in unzip_command.cpp, Browse in folder_browser.cpp.
+#include "app/default_folder.h"
+#include "base/report.h"
+#include "base/text.h"
 #include "ui/ui.h"
-#include "app/abort.h"
-#include "app/text.h"
-#include "ui/default_folder.h"
 
 // The longest self-extractor name that the introduction text quotes.
 static const unsigned kIntroNameLimit = 24;

@@ -1,8 +1,8 @@
 // Keeps the dialog alive during a run, which blocks its own message loop: pending messages are
 // dispatched at every output flush, and a click or key press on the dialog becomes the
 // question whether to abort.
+#include "base/report.h"
 #include "ui/ui.h"
-#include "app/abort.h"
 
 // Clicks and keys count only when aimed at the dialog or one of its controls.
 static bool AimedAtDialog(HWND window) {

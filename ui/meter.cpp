@@ -1,8 +1,8 @@
 // The progress meter: a bar filled in proportion to its position within its range, with the
 // current entry's name centred over it, drawn in inverse colours over the filled part. Its
 // only state is the two 16-bit words in the window.
+#include "base/text.h"
 #include "ui/ui.h"
-#include "app/text.h"
 
 // Window-word offsets of the two values.
 static const int kRangeWord = 0;

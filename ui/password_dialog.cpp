@@ -1,9 +1,9 @@
 // The password dialog, shown before a run of a password-protected self-extractor. Its
 // template is unpacked afresh each time; only the confirmed password outlives it.
-#include "ui/ui.h"
-#include "app/abort.h"
-#include "app/text.h"
+#include "base/report.h"
+#include "base/text.h"
 #include "decode/decode.h"
+#include "ui/ui.h"
 
 // The template is unpacked into this much room; the password is read with this limit,
 // terminator included.
@@ -14,7 +14,7 @@ bool RunPasswordDialog(HWND owner) {
   if (!AskPassword) return true;
   // Fixed memory from the system allocator is aligned as a dialog template must be.
   unsigned char* dialogTemplate = static_cast<unsigned char*>(SysAlloc(kTemplateRoom));
-  if (dialogTemplate == nullptr) FatalMessage("no memory for resources");
+  if (dialogTemplate == nullptr) FatalError(MSG_NO_RESOURCE_MEMORY);
   // The template is part of the stub: when it does not unpack, the stub's file is damaged.
   if (InflateToMemory(PasswordTemplate, PasswordTemplateSize, dialogTemplate, kTemplateRoom) < 0) {
     SysFree(dialogTemplate);

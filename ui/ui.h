@@ -3,7 +3,9 @@
 #pragma once
 #include <windows.h>
 #include <shlobj.h>
-#include "app/sfx.h"
+#include "base/interface.h"
+#include "base/messages.h"
+#include "base/state.h"
 #include "extract/extract.h"
 
 // The program's own module; dialogs and the meter class are created from it. Set at start-up.

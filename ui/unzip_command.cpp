@@ -1,10 +1,10 @@
 // The Unzip command runs a whole extraction inside the dialog's command handling; the meter
 // takes the status line's place, at once for big archives and after a short delay for small
 // ones, so that a quick run does not flash it.
+#include "app/default_folder.h"
+#include "base/report.h"
+#include "base/text.h"
 #include "ui/ui.h"
-#include "app/abort.h"
-#include "app/text.h"
-#include "ui/default_folder.h"
 
 // Archives whose end record lies below this offset get the delay.
 static const int32_t kDelayedMeterLimit = 0x80000;
@@ -47,7 +47,7 @@ static bool AcceptFolder(HWND dialog) {
   if (UnzipToFolder[0] == 0) {
     problem = MessageText(MSG_NO_FOLDER);
   } else if (FolderNameUnusable(UnzipToFolder)) {
-    problem = "The selected folder contains unsupported\ncharacters, please choose a different folder.";
+    problem = MessageText(MSG_UNUSABLE_FOLDER);
   }
   if (problem != nullptr) ShowMessageBox(problem, MB_ICONERROR);
   return problem == nullptr;

@@ -1,33 +1,11 @@
-// What a test scripts in place of the machine on the host, and what it can read back: message
-// boxes and their answers, drives with volume labels, and a disk that fills up. The run's
-// user-interface hooks are scripted in app/host_interface.h.
-//
-// Message boxes are answered from a queue. When the queue is empty a box gets its default
-// button, the answer Enter would give: the first button (IDOK, IDYES, IDABORT), or the second
-// or third with MB_DEFBUTTON2 or MB_DEFBUTTON3. Every box shown is recorded.
+// What a test scripts in place of the machine on the host, and what it can read back: drives
+// with volume labels, a disk that fills up, the system's version and memory. The user
+// interface a test scripts is in tests/script/script_interface.h.
 //
 // Paths: '\' and '/' are both separators. A path that starts with a drive letter and a colon
 // ("A:\SETUP.EXE") is taken to the folder mapped to that drive; an unmapped drive has no root.
 #pragma once
-#include <functional>
 #include <string>
-#include <vector>
-
-struct HostBox {
-  void* owner;
-  std::string caption;
-  std::string text;
-  unsigned style;
-  int answer;
-};
-
-// Puts an answer at the end of the queue. `onShow` runs while the box is up, before it is
-// answered: a test swaps disks or changes files there, as a user would.
-void HostQueueAnswer(int answer, std::function<void()> onShow = nullptr);
-const std::vector<HostBox>& HostBoxes();
-// Answers every box through `handler` instead of the queue (the Linux extractor asks its
-// options); an empty handler puts the queue back in charge.
-void HostSetBoxHandler(std::function<int(const HostBox&)> handler);
 
 // Drives. `type` is what SysDriveType answers (2 removable, 3 fixed). A null label makes the
 // volume label unreadable, as with an empty drive.
@@ -57,8 +35,8 @@ HostMemory HostMemoryCounts();
 // The `allocation`-th SysAlloc from now fails (once), as when memory runs out; 0: none fails.
 void HostFailAllocation(long allocation);
 
-// The machine back to the start: empty queue and record of boxes, no drives, no limits, no
-// failing allocation, the default version. The memory counts run on.
+// The machine back to the start: no drives, no limits, no failing allocation, the default
+// version. The memory counts run on.
 void HostResetMachine();
 
 // The host path for a system path; false for a drive that is not mapped.

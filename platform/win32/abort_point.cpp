@@ -1,40 +1,41 @@
-// The abort point in the stub: the compiler's own setjmp. On 32-bit Windows it also keeps the
-// head of the SEH chain: an unwind may start inside a dialog's handling, with the system's
-// frames (and their exception registrations) between the failure and the target, and landing
-// must put the chain head back to what it was when the target was armed. 64-bit Windows has no
-// such chain (handlers are found through the unwind tables), so there is nothing to put back.
+// The abort point in the stub: the compiler's own setjmp, which needs no C runtime. On 32-bit
+// Windows the point also keeps the head of the SEH chain, which that setjmp does not restore:
+// an unwind may start inside a dialog's handling, with the system's frames (and their exception
+// registrations) between the failure and the target, and landing must put the chain head back
+// to what it was when the run began. 64-bit Windows has no such chain (handlers are found from
+// the stack pointer and the image's unwind tables), so there the stack and registers are all.
+#include <stdint.h>
 #include "platform/abort_point.h"
+
+struct AbortPoint {
+  void* frame[5];
+#if defined(__i386__)
+  uint32_t sehHead;
+#endif
+};
 
 static AbortPoint* target;
 static int unwindCode;
 
+int RunGuarded(void (*body)(void*), void* data) {
+  AbortPoint* earlier = target;
+  AbortPoint point;
 #if defined(__i386__)
-static void KeepExceptionChain(AbortPoint* point) {
-  __asm__ volatile("movl %%fs:0, %0" : "=r"(point->sehHead));
-}
-
-static void RestoreExceptionChain(const AbortPoint* point) {
-  __asm__ volatile("movl %0, %%fs:0" : : "r"(point->sehHead) : "memory");
-}
-#else
-static void KeepExceptionChain(AbortPoint*) {}
-static void RestoreExceptionChain(const AbortPoint*) {}
+  __asm__ volatile("movl %%fs:0, %0" : "=r"(point.sehHead));
 #endif
-
-void ArmAbortPoint(AbortPoint* point) {
-  KeepExceptionChain(point);
-  target = point;
+  target = &point;
+  int code = 0;
+  if (__builtin_setjmp(point.frame) == 0) {
+    body(data);
+  } else {
+#if defined(__i386__)
+    __asm__ volatile("movl %0, %%fs:0" : : "r"(point.sehHead) : "memory");
+#endif
+    code = unwindCode;
+  }
+  target = earlier;
+  return code;
 }
-
-int LandAbortPoint(AbortPoint* point) {
-  RestoreExceptionChain(point);
-  target = point;
-  return unwindCode;
-}
-
-AbortPoint* CurrentAbortPoint() { return target; }
-
-void RestoreAbortPoint(AbortPoint* point) { target = point; }
 
 void Unwind(int code) {
   unwindCode = code;

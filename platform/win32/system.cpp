@@ -38,7 +38,3 @@ void SysSetErrorMode() { SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERR
 void SysOemToAnsi(char* text, unsigned count) { OemToCharBuffA(text, text, count); }
 
 const char* SysCharNext(const char* at) { return CharNextA(at); }
-
-int SysMessageBox(void* owner, const char* text, const char* caption, unsigned style) {
-  return MessageBoxA(HWND(owner), text, caption, style);
-}

@@ -10,11 +10,12 @@
 
 #include <string>
 
-#include "app/sfx.h"
-#include "app/text.h"
+#include "base/messages.h"
+#include "base/state.h"
+#include "base/text.h"
 #include "decode/decode.h"
 #include "extract/extract.h"
-#include "app/host_interface.h"
+#include "tests/script/script_interface.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "tests/unit/core_fixture.h"
 
-#include "app/sfx.h"
+#include "base/messages.h"
+#include "base/state.h"
 #include "decode/decode.h"
 #include "extract/extract.h"
 

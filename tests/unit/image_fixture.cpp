@@ -10,11 +10,11 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/abort.h"
-#include "app/sfx.h"
-#include "app/text.h"
+#include "base/report.h"
+#include "base/state.h"
+#include "base/text.h"
 #include "extract/extract.h"
-#include "platform/host/host_script.h"
+#include "tests/script/script_interface.h"
 #include "tests/unit/core_fixture.h"
 
 const char kLocalSignature[] = "PK\3\4";
@@ -367,17 +367,8 @@ std::string ReadFailureText(int code) {
 }
 
 int CatchUnwind(const std::function<void()>& action) {
-  AbortPoint* earlier = CurrentAbortPoint();
-  AbortPoint point;
-  int code = 0;
-  ArmAbortPoint(&point);
-  if (SetAbortTarget(point) != 0) {
-    code = LandAbortPoint(&point);
-  } else {
-    action();
-  }
-  RestoreAbortPoint(earlier);
-  return code;
+  return RunGuarded([](void* data) { (*static_cast<const std::function<void()>*>(data))(); },
+                    const_cast<std::function<void()>*>(&action));
 }
 
 size_t FindRecord(const std::string& bytes, const char* signature, int occurrence) {

@@ -85,7 +85,7 @@ std::vector<std::string> BoxTexts();
 // Message 36 for the running self-extractor, with the read-failure code.
 std::string ReadFailureText(int code);
 
-// Runs `action` under an abort point of its own: 0 when it returned, else the unwind code.
+// Runs `action` as a guarded run: 0 when it returned, else the unwind code.
 int CatchUnwind(const std::function<void()>& action);
 
 // Where an image's records start: the n-th occurrence of a signature in `bytes`.

@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "app/sfx.h"
-#include "app/text.h"
+#include "app/startup.h"
+#include "base/state.h"
+#include "base/text.h"
 #include "tests/unit/core_fixture.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/sfx.h"
+#include "app/default_folder.h"
+#include "base/state.h"
 #include "tests/unit/core_fixture.h"
-#include "ui/default_folder.h"
 
 // Selecting the system's code page and Windows folder belongs to the host layer; until it
 // offers them, the tests that need them are skipped.

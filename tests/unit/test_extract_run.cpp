@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/abort.h"
-#include "app/sfx.h"
+#include "base/interface.h"
+#include "base/report.h"
+#include "base/state.h"
 #include "extract/extract.h"
-#include "app/host_interface.h"
+#include "tests/script/script_interface.h"
 #include "tests/unit/image_fixture.h"
-
-extern const char kUnsafeNameText[];
 
 namespace {
 
@@ -257,8 +256,8 @@ TEST_F(ExtractRun, UnsafeNamesAreRefused) {
     ASSERT_EQ(chdir((work / "a/b").c_str()), 0);   // where an empty folder puts files
     EXPECT_EQ(RunExtract(folder, true), 2);
     ASSERT_EQ(chdir(current), 0);
-    char expected[600];
-    snprintf(expected, sizeof expected, kUnsafeNameText, c.name);
+    const std::string expected =
+        std::string("Unsafe file name in Zip: \"") + c.name + "\" - unzip operation cancelled.";
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{expected});
     auto tree = ReadTree(work.path());
     tree.erase("a/b/setup.exe");
@@ -559,10 +558,16 @@ TEST_F(ExtractRun, TimeStampsFollowTheClampedDosTimes) {
   }
 }
 
-TEST_F(ExtractRun, TheRunRestoresTheEarlierAbortPoint) {
-  AbortPoint* before = CurrentAbortPoint();
-  EXPECT_EQ(Extract({{"a.txt", "a"}, {"../x", "x"}}), 2);
-  EXPECT_EQ(CurrentAbortPoint(), before);
+// After a failed run, a failure outside it must still reach the guard around it, not the
+// run's own, whose frame is gone.
+TEST_F(ExtractRun, AFailedRunLeavesTheOuterGuardInForce) {
+  int run = -1;
+  int outer = CatchUnwind([&] {
+    run = Extract({{"a.txt", "a"}, {"../x", "x"}});
+    Unwind(kUnwindCancel);
+  });
+  EXPECT_EQ(run, 2);
+  EXPECT_EQ(outer, kUnwindCancel);
   EXPECT_FALSE(HostWaitCursorShown());
 }
 

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/abort.h"
-#include "app/sfx.h"
+#include "app/startup.h"
+#include "base/interface.h"
+#include "base/messages.h"
+#include "base/report.h"
+#include "base/state.h"
 #include "decode/decode.h"
 #include "extract/extract.h"
-#include "app/host_interface.h"
+#include "tests/script/script_interface.h"
 #include "tests/unit/core_fixture.h"
 #include "tests/unit/image_fixture.h"
 
@@ -274,9 +277,7 @@ class ProgramEndings : public ImageChecks {
     HostSetModulePath(path.c_str());
     AutoUnzip = false;   // as in a new process
     std::string text = arguments;
-    AbortPoint* earlier = CurrentAbortPoint();
     int code = SfxMain(nullptr, nullptr, text.data(), 0);
-    RestoreAbortPoint(earlier);   // SfxMain's start-up target died with its frame
     HostSetModulePath(nullptr);
     PrepareCore();
     return code;

@@ -11,14 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "app/abort.h"
-#include "app/sfx.h"
-#include "app/text.h"
+#include "base/interface.h"
+#include "base/report.h"
+#include "base/state.h"
+#include "base/text.h"
 #include "decode/decode.h"
 #include "decode/huffman.h"
 #include "extract/extract.h"
-#include "app/host_interface.h"
+#include "tests/script/script_interface.h"
 #include "tests/unit/core_fixture.h"
+#include "tests/unit/image_fixture.h"
 
 namespace {
 
@@ -739,12 +741,8 @@ class OneByteDisksTest : public InflateTest {
     Context.ArchiveFile = SysOpenRead(disk_.c_str(), false);
     Context.CurrentHeader.compressedSize = stream.size();
     StartEntryInput();
-    AbortPoint* previous = CurrentAbortPoint();
-    AbortPoint point;
-    ArmAbortPoint(&point);
     Outcome outcome = {-1, {}};
-    if (SetAbortTarget(point) == 0) outcome = DecodeToFile();
-    RestoreAbortPoint(previous);
+    CatchUnwind([&] { outcome = DecodeToFile(); });
     return outcome;
   }
   std::string disk_;

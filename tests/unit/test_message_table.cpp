@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/sfx.h"
+#include "base/messages.h"
+#include "base/state.h"
 #include "decode/decode.h"
 #include "tests/unit/core_fixture.h"
 
@@ -58,8 +59,8 @@ bool HoldsZipSignature(const unsigned char* bytes, size_t size) {
 TEST(MessageTable, EveryTextReadsBackAsWritten) {
   PrepareCore();
   std::vector<std::string> texts = SourceTexts();
-  ASSERT_EQ(texts.size(), 52u);
-  for (int n = 0; n < 52; ++n) EXPECT_EQ(MessageText(n), texts[n]) << "message " << n;
+  ASSERT_EQ(texts.size(), size_t(MSG_MAIN_TEMPLATE));
+  for (int n = 0; n < MSG_MAIN_TEMPLATE; ++n) EXPECT_EQ(MessageText(n), texts[n]) << "message " << n;
 }
 
 // Texts whose exact bytes are easy to get wrong: escapes, a trailing blank, doubled blanks.
@@ -91,7 +92,7 @@ TEST(MessageTable, HelpTextWithTheLongestNameFitsItsBuffer) {
 TEST(MessageTable, OffsetsRunWithoutGapsAndTheGuardsHold) {
   PrepareCore();
   EXPECT_EQ(MessageOffsets[0], 0);
-  for (int n = 0; n < 52; ++n)
+  for (int n = 0; n < MSG_MAIN_TEMPLATE; ++n)
     EXPECT_EQ(MessageOffsets[n + 1], MessageOffsets[n] + int32_t(strlen(MessageText(n))) + 1) << n;
   std::vector<unsigned char> block = InflateWithZlib(PackedResources, PackedResourcesSize);
   ASSERT_LE(block.size(), kMessageTableSize - 2);

@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "app/abort.h"
-#include "app/sfx.h"
+#include "app/startup.h"
+#include "base/messages.h"
+#include "base/report.h"
+#include "base/state.h"
 #include "extract/extract.h"
-#include "app/host_interface.h"
+#include "tests/script/script_interface.h"
 #include "tests/unit/core_fixture.h"
 #include "tests/unit/image_fixture.h"
 #include "tests/unit/tool_runner.h"
@@ -192,7 +194,8 @@ class Mksfx : public ::testing::Test {
   bool StartsLikeStub(const std::string& image) {
     PrepareCore();
     HostResetScript();
-    // Start-up allocates the extraction buffers and unpacks the message table itself.
+    // Start-up allocates the extraction and settings buffers and unpacks the message table
+    // itself.
     ReleaseExtractBuffers();
     SysFree(MessageTable);
     MessageTable = nullptr;
@@ -200,10 +203,10 @@ class Mksfx : public ::testing::Test {
     WriteFileBytes(path, image);
     Config = RecordOf(image);
     strncpy(SelfPath, path.c_str(), sizeof SelfPath - 1);
-    UnzipToFolder[0] = SfxCaption[0] = InfoText[0] = 0;
-    const int unwound = CatchUnwind(InitImage);
+    UnzipToFolder[0] = 0;
+    for (char** block : {&SfxCaption, &InfoText, &MessageBuffer}) SysFree(*block);
+    const bool started = StartUp("", kExitDeclined);
     EXPECT_TRUE(HostBoxes().empty()) << HostBoxes().front().text;
-    const bool started = unwound == 0 && CheckEntryPoint() && Config.complete != 0;
     if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
     Context.ArchiveFile = 0;
     SysFree(OpeningMessage);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/sfx.h"
+#include "base/state.h"
 #include "tests/unit/image_fixture.h"
 #include "tests/unit/tool_runner.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/sfx.h"
+#include "base/state.h"
 #include "extract/extract.h"
-#include "app/host_interface.h"
+#include "tests/script/script_interface.h"
 #include "tests/unit/image_fixture.h"
 
 namespace {

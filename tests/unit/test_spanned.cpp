@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/sfx.h"
-#include "app/text.h"
+#include "base/interface.h"
+#include "base/state.h"
+#include "base/text.h"
 #include "extract/extract.h"
-#include "app/host_interface.h"
+#include "tests/script/script_interface.h"
 #include "tests/unit/core_fixture.h"
 #include "tests/unit/image_fixture.h"
 

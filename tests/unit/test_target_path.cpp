@@ -3,11 +3,12 @@
 
 #include <string>
 
-#include "app/abort.h"
-#include "app/sfx.h"
-#include "app/text.h"
+#include "base/interface.h"
+#include "base/report.h"
+#include "base/state.h"
+#include "base/text.h"
 #include "extract/extract.h"
-#include "app/host_interface.h"
+#include "tests/script/script_interface.h"
 #include "tests/unit/core_fixture.h"
 #include "tests/unit/image_fixture.h"
 

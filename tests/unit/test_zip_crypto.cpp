@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/abort.h"
-#include "app/sfx.h"
+#include "base/report.h"
+#include "base/state.h"
 #include "decode/decode.h"
 #include "extract/extract.h"
-#include "app/host_interface.h"
+#include "tests/script/script_interface.h"
 #include "tests/unit/core_fixture.h"
 #include "tests/unit/image_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/sfx_config.h"
+#include "base/sfx_config.h"
 #include "tools/mksfx/binary.h"
 
 namespace mksfx {

@@ -2,7 +2,7 @@
 // every text has a longest length and the whole block has a size limit.
 #include "tools/mksfx/header_block.h"
 
-#include "app/sfx_config.h"
+#include "base/sfx_config.h"
 
 namespace mksfx {
 namespace {

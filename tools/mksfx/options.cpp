@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/sfx_config.h"
+#include "base/sfx_config.h"
 #include "tools/mksfx/code_page.h"
 #include "tools/mksfx/file_io.h"
 #include "tools/mksfx/name_encoding.h"

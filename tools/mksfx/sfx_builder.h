@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/sfx_config.h"
+#include "base/sfx_config.h"
 #include "tools/mksfx/header_block.h"
 #include "tools/mksfx/options.h"
 #include "tools/mksfx/resource_section.h"

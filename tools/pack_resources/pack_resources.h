@@ -13,7 +13,7 @@ struct PackError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-const int kMessageTexts = 52;      // texts 0 to 51; entry 52 is the main template
+const int kMessageTexts = 55;      // texts 0 to 54; entry 55 is the main template
 const size_t kUnpackedLimit = 5617;  // what the stub's table holds before its guard bytes
 const size_t kPasswordLimit = 600;   // the buffer the password template is unpacked into
 

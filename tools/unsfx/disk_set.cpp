@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/sfx.h"
-#include "app/text.h"
+#include "base/interface.h"
+#include "base/messages.h"
+#include "base/state.h"
+#include "base/text.h"
+#include "platform/host/host_script.h"
 
 namespace fs = std::filesystem;
 
@@ -124,13 +127,13 @@ bool PrepareDiskSet(const std::string& program, const std::vector<std::string>& 
   return true;
 }
 
-bool InsertAskedDisk(const HostBox& box, const DiskSet& set, int* answer) {
+bool InsertAskedDisk(const char* asked, const DiskSet& set, int* answer) {
   char text[kMessageBufferSize];
   for (unsigned number = 1; number <= set.folders.size(); ++number) {
     FormatText(text, sizeof text, MessageText(MSG_INSERT_DISK), int(number), "A:");
-    const bool insert = box.text == text;
+    const bool insert = TextEqual(asked, text);
     FormatText(text, sizeof text, MessageText(MSG_BAD_DISK), int(number));
-    if (!insert && box.text != text) continue;
+    if (!insert && !TextEqual(asked, text)) continue;
     PutDiskIn(set, number);
     *answer = insert ? IDOK : IDRETRY;
     return true;

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host_script.h"
-
 struct DiskSet {
   DiskSet() = default;
   DiskSet(const DiskSet&) = delete;
@@ -27,5 +25,6 @@ std::string ProgramOfSet(const std::string& given);
 bool PrepareDiskSet(const std::string& program, const std::vector<std::string>& laterFiles,
                     bool exeNaming, DiskSet* set);
 
-// When `box` asks for a disk of the set, puts that disk in drive A: and sets `answer` to go on.
-bool InsertAskedDisk(const HostBox& box, const DiskSet& set, int* answer);
+// When a box with `text` asks for a disk of the set, puts that disk in drive A: and sets
+// `answer` to go on.
+bool InsertAskedDisk(const char* text, const DiskSet& set, int* answer);

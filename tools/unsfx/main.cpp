@@ -11,14 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "app/abort.h"
-#include "app/sfx.h"
-#include "app/text.h"
+#include "app/startup.h"
+#include "base/interface.h"
+#include "base/messages.h"
+#include "base/report.h"
+#include "base/state.h"
+#include "base/text.h"
 #include "extract/extract.h"
-#include "platform/host/host_script.h"
 #include "tools/mksfx/config_record.h"
 #include "tools/unsfx/disk_set.h"
 #include "tools/unsfx/password_input.h"
+#include "tools/unsfx/terminal.h"
 #include "tools/unsfx/utf8_names.h"
 
 namespace {
@@ -84,40 +87,6 @@ bool ParseOptions(int argc, char** argv, Options* options) {
   return true;
 }
 
-// Where the run unpacks, and how its texts become readable: the stub's texts are in the
-// image's code page, and they name the private folder where the user knows the target.
-struct RunPlace {
-  const mksfx::CodePage* page = nullptr;
-  std::string staging;
-  std::string target;
-};
-
-std::string Readable(const std::string& text, const RunPlace& place) {
-  std::string readable;
-  size_t from = 0;
-  while (true) {
-    const size_t found = place.staging.empty() ? std::string::npos : text.find(place.staging, from);
-    bool kept = false;
-    readable += Utf8Name(text.substr(from, found - from), place.page, kept);
-    if (found == std::string::npos) return readable;
-    readable += place.target;
-    from = found + place.staging.size();
-  }
-}
-
-// Shows a box as the stub would, on stderr, and answers it as an unattended user: overwrite
-// questions by the option, everything else with its safest answer (stop rather than go on).
-int AnswerBox(const HostBox& box, bool overwrite, const RunPlace& place) {
-  fprintf(stderr, "%s: %s\n", box.caption.c_str(), Readable(box.text, place).c_str());
-  switch (box.style & 0xF) {
-    case MB_YESNOCANCEL: return overwrite ? IDYES : IDNO;
-    case MB_OKCANCEL: return IDCANCEL;
-    case MB_ABORTRETRYIGNORE: return IDABORT;
-    case MB_YESNO: return IDNO;
-    default: return IDOK;
-  }
-}
-
 // Loads the configuration record from the image, as the stub has it in its own data.
 bool LoadRecord(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -151,29 +120,6 @@ bool SetPath(char* to, size_t size, const std::string& path, const char* what) {
   return true;
 }
 
-// The start-up checks of the stub, in its order, up to the main dialog.
-bool StartUp() {
-  SfxCaption = static_cast<char*>(SysAlloc(kCaptionSize));
-  InfoText = static_cast<char*>(SysAlloc(kInfoTextSize));
-  MessageBuffer = static_cast<char*>(SysAlloc(kMessageBufferSize));
-  AbortPoint startup;
-  ArmAbortPoint(&startup);
-  if (SetAbortTarget(startup) != 0) {
-    LandAbortPoint(&startup);
-    return false;
-  }
-  InitImage();
-  if (!CheckEntryPoint()) {
-    SysMessageBox(nullptr, MessageText(MSG_DAMAGED), kSfxCaption, MB_OK | MB_ICONERROR);
-    return false;
-  }
-  if (Config.complete == 0) {
-    SysMessageBox(nullptr, MessageText(MSG_INCOMPLETE), kSfxCaption, MB_OK | MB_ICONERROR);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,12 +129,9 @@ int main(int argc, char** argv) {
   if (!options.passwordFile.empty() && !ReadPasswordFile(options.passwordFile, &password)) return kRefused;
   if (options.askPassword && !PromptPassword(&password)) return kRefused;
 
-  RunPlace place;
   DiskSet disks;
-  HostSetBoxHandler([&](const HostBox& box) {
-    int answer = 0;
-    return InsertAskedDisk(box, disks, &answer) ? answer : AnswerBox(box, options.overwrite, place);
-  });
+  Terminal.overwrite = options.overwrite;
+  Terminal.disks = &disks;
   if (!LoadRecord(options.image) || !SetPath(SelfPath, sizeof SelfPath, options.image, "self-extractor")) {
     return kRefused;
   }
@@ -200,19 +143,19 @@ int main(int argc, char** argv) {
   if (spanned && !PrepareDiskSet(options.image, options.laterDisks, (Config.flags & SFX_SPANNED_EXE) != 0, &disks)) {
     return kRefused;
   }
-  if (!StartUp()) return kRefused;
+  if (!StartUp("", kRefused)) return kRefused;
 
-  place.page = mksfx::FindCodePage(mksfx::RecordedCodePage(Config), mksfx::CodePageKind::kAnsi);
-  place.staging = MakeStagingFolder(options.folder);
-  if (place.staging.empty()) return kRefused;
+  Terminal.page = mksfx::FindCodePage(mksfx::RecordedCodePage(Config), mksfx::CodePageKind::kAnsi);
+  Terminal.staging = MakeStagingFolder(options.folder);
+  if (Terminal.staging.empty()) return kRefused;
   char* target = realpath(options.folder.c_str(), nullptr);
-  place.target = target != nullptr ? target : options.folder;
+  Terminal.target = target != nullptr ? target : options.folder;
   free(target);
-  if (!SetPath(UnzipToFolder, sizeof UnzipToFolder, place.staging, "folder")) {
-    rmdir(place.staging.c_str());
+  if (!SetPath(UnzipToFolder, sizeof UnzipToFolder, Terminal.staging, "folder")) {
+    rmdir(Terminal.staging.c_str());
     return kRefused;
   }
-  place.staging = UnzipToFolder;
+  Terminal.staging = UnzipToFolder;
   OverwriteWithoutPrompt = options.overwrite;
   std::vector<char> stored(password.begin(), password.end());
   stored.push_back(0);
@@ -222,7 +165,7 @@ int main(int argc, char** argv) {
   int result = ExtractAll();
   std::fill(stored.begin(), stored.end(), 0);   // the password does not outlive the run
   StoredPassword = nullptr;
-  const MoveTally moved = MoveIntoPlace(place.staging, place.target, place.page, options.overwrite);
+  const MoveTally moved = MoveIntoPlace(Terminal.staging, Terminal.target, Terminal.page, options.overwrite);
   Context.FilesDone -= moved.keptExisting;
   if (moved.failed > 0) result = -1;
 

@@ -1,4 +1,4 @@
-// Failure reporting. A failing operation shows its box and unwinds to the abort point in force.
+// Failure reporting. A failing operation shows its box and unwinds to the innermost guarded run.
 #pragma once
 #include "platform/abort_point.h"
 

@@ -1,8 +1,12 @@
-// The host's message boxes: answered from a test's script, and recorded.
+// The tests' user interface: the run's calls into it are recorded, boxes are answered from the
+// test's queue, and the abort poll answers as scripted.
+#include "tests/script/script_interface.h"
+
 #include <deque>
 #include <utility>
+#include "base/interface.h"
+#include "extract/extract.h"
 #include "platform/host/host_script.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -12,8 +16,12 @@ struct ScriptedAnswer {
 };
 
 std::deque<ScriptedAnswer> answers;
-std::function<int(const HostBox&)> boxHandler;
 std::vector<HostBox> boxes;
+long polls;
+long abortAtPoll;   // 0: never
+std::vector<unsigned> meterRefreshes;
+std::vector<std::string> shownFiles;
+bool waitCursorShown;
 
 // The answer Enter gives: the default button of the box's button set.
 int DefaultAnswer(unsigned style) {
@@ -34,7 +42,10 @@ int DefaultAnswer(unsigned style) {
 
 }  // namespace
 
-int SysMessageBox(void* owner, const char* text, const char* caption, unsigned style) {
+int HostMainDialogRuns;
+bool MeterShown;
+
+int ShowBox(void* owner, const char* text, const char* caption, unsigned style) {
   int answer = DefaultAnswer(style);
   std::function<void()> onShow;
   if (!answers.empty()) {
@@ -44,22 +55,41 @@ int SysMessageBox(void* owner, const char* text, const char* caption, unsigned s
   }
   boxes.push_back(HostBox{owner, caption != nullptr ? caption : "", text != nullptr ? text : "",
                           style, answer});
-  if (boxHandler) boxes.back().answer = answer = boxHandler(boxes.back());
   if (onShow) onShow();
   return answer;
 }
+
+void PrepareInterface(void*) {}
+void RegisterMeterClass(void*) {}
+void RunMainDialog(const void*) { ++HostMainDialogRuns; }
+void ReleaseInterface() {}
+
+bool PollAbort() {
+  ++polls;
+  return abortAtPoll != 0 && polls == abortAtPoll;
+}
+
+void ShowCurrentFile() { shownFiles.push_back(Context.DisplayName); }
+void RefreshMeter(unsigned percent) { meterRefreshes.push_back(percent); }
+void ShowWaitCursor(bool wait) { waitCursorShown = wait; }
 
 void HostQueueAnswer(int answer, std::function<void()> onShow) {
   answers.push_back(ScriptedAnswer{answer, std::move(onShow)});
 }
 const std::vector<HostBox>& HostBoxes() { return boxes; }
-void HostSetBoxHandler(std::function<int(const HostBox&)> handler) { boxHandler = std::move(handler); }
+void HostAbortAtPoll(long poll) { abortAtPoll = poll == 0 ? 0 : polls + poll; }
+long HostPollCount() { return polls; }
+const std::vector<unsigned>& HostMeterRefreshes() { return meterRefreshes; }
+const std::vector<std::string>& HostShownFiles() { return shownFiles; }
+bool HostWaitCursorShown() { return waitCursorShown; }
 
-void HostResetMachine() {
+void HostResetScript() {
+  HostResetMachine();
   answers.clear();
   boxes.clear();
-  HostForgetDrives();
-  HostLimitWrites(-1);
-  HostFailAllocation(0);
-  HostSetVersion(4, false);
+  polls = abortAtPoll = 0;
+  meterRefreshes.clear();
+  shownFiles.clear();
+  waitCursorShown = false;
+  MeterShown = false;
 }

@@ -1,8 +1,9 @@
 // The message texts and the main dialog template, unpacked once at start-up.
-#include "app/abort.h"
-#include "app/sfx.h"
-#include "app/text.h"
+#include "base/messages.h"
+#include "base/report.h"
+#include "base/text.h"
 #include "decode/decode.h"
+#include "platform/platform.h"
 
 char* MessageTable;
 

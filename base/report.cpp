@@ -1,14 +1,16 @@
 // The reporting operations: every failure shows its box and unwinds to the target in force.
-#include "app/abort.h"
-#include "app/sfx.h"
-#include "app/text.h"
+#include "base/interface.h"
+#include "base/messages.h"
+#include "base/report.h"
+#include "base/state.h"
+#include "base/text.h"
 
 const char kSfxCaption[] = "Tarnix Self-Extractor";
 const char kHeaderCorruptText[] =
     "Tarnix Self-Extractor header corrupt.  Possible cause:  bad disk or file transfer error";
 
 int ShowMessageBox(const char* text, unsigned style) {
-  return SysMessageBox(MainWindow, text, kSfxCaption, style);
+  return ShowBox(MainWindow, text, kSfxCaption, style);
 }
 
 void FatalMessage(const char* text) {

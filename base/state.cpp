@@ -1,5 +1,5 @@
 // The process-wide start-up state and the configuration record.
-#include "app/sfx.h"
+#include "base/state.h"
 
 // The builder finds this record by its magic and patches it; the stub's own build stores the
 // entry point at offset 54. Offset 44 holds 8 as the builder expects. The stub never writes it,

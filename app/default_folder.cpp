@@ -1,8 +1,9 @@
 // The default unzip-to folder: the user's temporary folder, as the environment or the Windows
 // folder gives it.
-#include "ui/default_folder.h"
-#include "app/sfx.h"
-#include "app/text.h"
+#include "app/default_folder.h"
+#include "base/messages.h"
+#include "base/state.h"
+#include "base/text.h"
 #include "extract/extract.h"
 
 bool FolderNameUnusable(const char* text) {

@@ -1,4 +1,4 @@
-#include "app/text.h"
+#include "base/text.h"
 
 unsigned TextLength(const char* text) {
   unsigned length = 0;

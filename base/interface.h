@@ -1,0 +1,30 @@
+// What the core asks of a user interface. Each front end implements all of it once: ui/ (the
+// Win32 dialog) in the stub, the terminal in the Linux extractor (tools/unsfx), and the tests'
+// script (tests/unit/script_interface.cpp), which answers as a test tells it and records.
+#pragma once
+
+// Any box: `owner` is a window handle or null; the style and the answer use the Win32 values.
+int ShowBox(void* owner, const char* text, const char* caption, unsigned style);
+
+// Start-up and shutdown.
+void PrepareInterface(void* instance);   // dialog font, cursors, shell functions
+void RegisterMeterClass(void* instance);
+void RunMainDialog(const void* dialogTemplate);  // modal, from an aligned 1024-byte copy
+void ReleaseInterface();
+
+// During a run.
+extern bool MeterShown;                 // the meter has been made visible in this run
+bool PollAbort();                       // true: the user confirmed the abort question
+void ShowCurrentFile();                 // Context.DisplayName is the entry being extracted
+void RefreshMeter(unsigned percent);    // MTR_SETPOS when shown, then repaint
+void ShowWaitCursor(bool wait);
+
+// Win32 message-box values for code that does not include <windows.h> (which defines them).
+#ifndef MB_OK
+enum : unsigned {
+  MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
+  MB_ICONHAND = 0x10, MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30,
+  MB_DEFBUTTON2 = 0x100, MB_TASKMODAL = 0x2000,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+#endif

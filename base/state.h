@@ -1,0 +1,39 @@
+// The state that start-up leaves behind for the whole process: the settings texts, the
+// command-line flags and the shared buffers, over the configuration record (sfx_config.h).
+#pragma once
+#include <stdint.h>
+#include "base/sfx_config.h"
+#include "platform/platform.h"
+
+// The sizes of the stub's fixed buffers.
+enum SfxLimits : unsigned {
+  kMessageBufferSize = 558,      // message 30 with a 461-character path, and a NUL
+  kInputBufferSize = 2068,
+  kStageBufferSize = 2068,
+};
+
+extern SfxConfig Config;
+
+extern char SelfPath[kFolderChars + 1];
+extern char UnzipToFolder[kFolderChars + 1];
+extern char* OpeningMessage;     // null when the HeaderBlock has none
+extern char* SfxCaption;         // kCaptionSize bytes
+extern char* InfoText;           // kInfoTextSize bytes
+extern char* MessageBuffer;      // kMessageBufferSize bytes
+extern bool AutoUnzip;
+extern int ExitCode;             // the process's exit code should it end now (ExitCodes)
+extern bool OverwriteWithoutPrompt;
+extern bool AskPassword;         // also: the current entry is encrypted, during a run
+extern bool Win4OrLater;
+extern void* MainWindow;         // owner of every box once the main dialog exists
+extern char* StoredPassword;     // the confirmed password, null until then
+
+// How the program ended, as its exit code: for scripts, which have no other signal. Only an
+// unattended run (AutoUnzip) reports; a person's run always ends with kExitDone. The Linux
+// extractor uses the same values.
+enum ExitCodes {
+  kExitDone = 0,        // every entry extracted (skipped ones included)
+  kExitAbandoned = 1,   // the run ended early (an error, the user's abort or Cancel), or never ran
+  kExitRefused = 2,     // start-up refused the self-extractor: damaged, incomplete, wrong system
+  kExitDeclined = 3,    // No or Cancel at the opening question, or -info instead of a run
+};

@@ -1,0 +1,19 @@
+// unsfx's user interface: the terminal. Every box the stub would show goes to stderr as its
+// caption and text, and is answered as an unattended user would answer it.
+#pragma once
+#include <string>
+
+#include "tools/mksfx/code_page.h"
+#include "tools/unsfx/disk_set.h"
+
+// What the answers and the texts depend on, set by main before the run.
+struct TerminalSettings {
+  bool overwrite = false;              // the answer to an overwrite question
+  const DiskSet* disks = nullptr;      // questions for its disks are answered by inserting them
+  // The stub's texts are in the image's code page, and they name the private folder the run
+  // unpacks into where the user knows the target.
+  const mksfx::CodePage* page = nullptr;
+  std::string staging;
+  std::string target;
+};
+extern TerminalSettings Terminal;
