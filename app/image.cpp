@@ -130,7 +130,7 @@ void InitImage() {
   InflateWindow = static_cast<unsigned char*>(AllocOrCorrupt(kInflateWindowSize));
   InputBuffer = static_cast<unsigned char*>(AllocOrCorrupt(kInputBufferSize));
   Stage.StageBuffer = static_cast<unsigned char*>(AllocOrCorrupt(kStageBufferSize));
-  UnpackResources();
+  if (!UnpackResources()) HeaderCorrupt();
   if (Context.Spanned) SelectDisk(1, true);
   ReadHeaderBlock();
   if (!Context.Spanned && Config.endRecordStart != 0) ProbeEndRecord();

@@ -1,6 +1,5 @@
 // The message texts and the main dialog template, unpacked once at start-up.
 #include "base/messages.h"
-#include "base/report.h"
 #include "base/text.h"
 #include "decode/decode.h"
 #include "platform/platform.h"
@@ -23,21 +22,22 @@ static void FindTextOffsets(const char* table) {
 // The two last bytes of the table are guards: the decoded block ends well before them.
 static const unsigned kGuardAt = kMessageTableSize - 2;
 
-void UnpackResources() {
+bool UnpackResources() {
   char* table = static_cast<char*>(SysAlloc(kMessageTableSize));
-  if (table == nullptr) HeaderCorrupt();
+  if (table == nullptr) return false;
   table[kGuardAt] = char(0xDE);
   table[kGuardAt + 1] = char(0xAD);
   long unpacked = InflateToMemory(PackedResources, PackedResourcesSize,
                                   reinterpret_cast<unsigned char*>(table), kGuardAt);
   if (unpacked < 0 || table[kGuardAt] != char(0xDE) || table[kGuardAt + 1] != char(0xAD)) {
     SysFree(table);
-    HeaderCorrupt();
+    return false;
   }
   FindTextOffsets(table);
   // The texts are stored in the OEM code page; the template after them is UTF-16.
   SysOemToAnsi(table, TextOffsets[MSG_MAIN_TEMPLATE]);
   MessageTable = table;
+  return true;
 }
 
 const char* MessageText(int index) { return MessageTable + TextOffsets[index]; }

@@ -26,10 +26,10 @@ static long ContinueOnNextDisk(long got, unsigned wanted) {
   return got;
 }
 
-// The entry's compressed size counts down as it is read, so the source never reads into the
-// next record and, once it reaches 0, reports end without touching the file again.
+// DataLeft counts down as the entry is read, so the source never reads into the next record
+// and, once it reaches 0, reports end without touching the file again.
 uint32_t FillInput() {
-  uint32_t remaining = Context.CurrentHeader.compressedSize;
+  uint32_t remaining = Context.DataLeft;
   if (remaining == 0) {
     Input.available = 0;
     return 0;
@@ -37,7 +37,7 @@ uint32_t FillInput() {
   unsigned wanted = remaining < kInputPiece ? remaining : kInputPiece;
   long got = SysRead(Context.ArchiveFile, InputBuffer, wanted);
   if (got != static_cast<long>(wanted)) got = ContinueOnNextDisk(got, wanted);
-  Context.CurrentHeader.compressedSize = remaining - got;
+  Context.DataLeft = remaining - got;
   Input.current = InputBuffer;
   if (AskPassword && got != 0) DecryptBuffer(InputBuffer, got);
   Input.available = got;

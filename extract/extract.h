@@ -12,7 +12,7 @@ struct LocalHeader {
   uint16_t modTime;
   uint16_t modDate;
   uint32_t crc32;
-  uint32_t compressedSize;     // while decoding: data bytes not yet read from the archive
+  uint32_t compressedSize;
   uint32_t uncompressedSize;
   uint16_t nameLength;
   uint16_t extraLength;
@@ -30,6 +30,9 @@ struct ExtractContext {
   FileHandle OutputFile;
   LocalHeader CurrentHeader;
   bool HasDescriptor;
+  // The entry's data bytes not yet read from the archive: its compressed size, counted down
+  // as the encryption header and each refill read them.
+  uint32_t DataLeft;
   char EntryName[kTargetPathChars + 1];
   char DisplayName[kTargetPathChars + 1];
   int32_t FilesDone;

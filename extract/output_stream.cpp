@@ -112,7 +112,7 @@ void DecodeEntry() {
   Stage.OutPtr = Stage.StageBuffer;
   CreateOutputFile();
   bool damaged = false;
-  if (Context.CurrentHeader.compressedSize > 0) {
+  if (Context.DataLeft > 0) {
     uint16_t method = Context.CurrentHeader.method;
     if (method != 0 && method != 8) FatalError(MSG_BAD_METHOD);
     ShowCurrentFile();

@@ -18,12 +18,12 @@ static unsigned char CheckByte() {
 // arrive, and its size must not wrap below zero into a count of gigabytes.
 bool CheckPassword() {
   if (StoredPassword == nullptr) return false;
-  uint32_t size = Context.CurrentHeader.compressedSize;
+  uint32_t size = Context.DataLeft;
   unsigned char header[kEncryptionHeaderSize];
   if (size < kEncryptionHeaderSize ||
       SysRead(Context.ArchiveFile, header, kEncryptionHeaderSize) != long(kEncryptionHeaderSize)) {
     ReadFailure(14);
   }
-  Context.CurrentHeader.compressedSize = size - kEncryptionHeaderSize;
+  Context.DataLeft = size - kEncryptionHeaderSize;
   return DecryptHeader(header, StoredPassword, CheckByte());
 }

@@ -62,7 +62,7 @@ void PrepareOnce() {
   InputBuffer = static_cast<unsigned char*>(SysAlloc(kInputBufferSize));
   Stage.StageBuffer = static_cast<unsigned char*>(SysAlloc(kStageBufferSize));
   MessageBuffer = static_cast<char*>(SysAlloc(kMessageBufferSize));
-  UnpackResources();
+  if (!UnpackResources()) abort();
   TextCopy(SelfPath, archivePath.c_str(), sizeof SelfPath);
   atexit([] { RemoveTree(root); });
 }

@@ -1,5 +1,7 @@
 #include "tests/unit/core_fixture.h"
 
+#include <stdlib.h>
+
 #include "base/messages.h"
 #include "base/state.h"
 #include "decode/decode.h"
@@ -19,5 +21,5 @@ void PrepareCore() {
   AllocateOnce(&SfxCaption, kCaptionSize);
   AllocateOnce(&InfoText, kInfoTextSize);
   AllocateOnce(&MessageBuffer, kMessageBufferSize);
-  if (MessageTable == nullptr) UnpackResources();
+  if (MessageTable == nullptr && !UnpackResources()) abort();
 }

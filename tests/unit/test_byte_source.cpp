@@ -58,7 +58,7 @@ class ByteSourceTest : public ::testing::Test {
     WriteFile(folder_ + "/archive", bytes);
     Context.ArchiveFile = SysOpenRead((folder_ + "/archive").c_str(), false);
     ASSERT_NE(Context.ArchiveFile, 0);
-    Context.CurrentHeader.compressedSize = size;
+    Context.DataLeft = size;
     StartEntryInput();
   }
   std::string folder_;
@@ -79,7 +79,7 @@ TEST_F(ByteSourceTest, RefillsStopAtTheEntrysEnd) {
     Bytes got{byte};
     while (NextByte(&byte)) got.push_back(byte);
     EXPECT_EQ(got, Bytes(file.begin(), file.begin() + c.entrySize)) << c.entrySize << "-byte entry";
-    EXPECT_EQ(uint32_t{Context.CurrentHeader.compressedSize}, 0u);
+    EXPECT_EQ(Context.DataLeft, 0u);
     // End is final and never reads again: the file stays just after the entry.
     byte = 0xA5;
     for (int i = 0; i < 10; i++) EXPECT_FALSE(NextByte(&byte)) << "request " << i << " after end";

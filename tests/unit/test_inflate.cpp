@@ -322,7 +322,7 @@ class InflateTest : public ::testing::Test {
 
   // The stream is handed out from memory, with no archive bytes behind it.
   Outcome Decode(const Bytes& stream) {
-    Context.CurrentHeader.compressedSize = 0;
+    Context.DataLeft = 0;
     StartEntryInput();
     Input.current = stream.data();
     Input.available = stream.size();
@@ -739,7 +739,7 @@ class OneByteDisksTest : public InflateTest {
     for (size_t i = 1; i < stream.size(); i++)
       HostQueueAnswer(IDIGNORE, [this, byte = stream[i]] { PutDisk(byte); });
     Context.ArchiveFile = SysOpenRead(disk_.c_str(), false);
-    Context.CurrentHeader.compressedSize = stream.size();
+    Context.DataLeft = stream.size();
     StartEntryInput();
     Outcome outcome = {-1, {}};
     CatchUnwind([&] { outcome = DecodeToFile(); });
@@ -799,14 +799,14 @@ TEST_F(InflateTest, MemoryModeNeverReadsTheArchive) {
   std::string path = ::testing::TempDir() + "memory_mode_archive" + std::to_string(getpid());
   std::ofstream(path, std::ios::binary) << std::string(5000, 'x');
   Context.ArchiveFile = SysOpenRead(path.c_str(), false);
-  Context.CurrentHeader.compressedSize = 5000;
+  Context.DataLeft = 5000;
   BitWriter out;
   Fixed(out, true).Literals("a").End();   // the end code's lookahead passes the last byte
   unsigned char block[16];
   EXPECT_EQ(InflateToMemory(out.bytes().data(), out.bytes().size(), block, sizeof block), 1);
   EXPECT_EQ(block[0], 'a');
   EXPECT_EQ(SysSeek(Context.ArchiveFile, 0, kSeekCur), 0);
-  EXPECT_EQ(uint32_t{Context.CurrentHeader.compressedSize}, 5000u);
+  EXPECT_EQ(Context.DataLeft, 5000u);
   SysClose(Context.ArchiveFile);
   Context.ArchiveFile = 0;
 }

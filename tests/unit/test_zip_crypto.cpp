@@ -142,7 +142,7 @@ class EncryptedEntryTest : public ::testing::Test {
     std::ofstream(path_, std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     Context.ArchiveFile = SysOpenRead(path_.c_str(), false);
-    Context.CurrentHeader.compressedSize = entrySize;
+    Context.DataLeft = entrySize;
     StartEntryInput();
   }
   // Writes an entry encrypted with `password` (header, then data) followed by other bytes, and
@@ -187,7 +187,7 @@ TEST_F(EncryptedEntryTest, NoPasswordReadsNothing) {
   StoredPassword = nullptr;
   EXPECT_FALSE(CheckPassword());
   EXPECT_EQ(SysSeek(Context.ArchiveFile, 0, kSeekCur), 0);
-  EXPECT_EQ(uint32_t{Context.CurrentHeader.compressedSize}, 22u);
+  EXPECT_EQ(Context.DataLeft, 22u);
 }
 
 TEST_F(EncryptedEntryTest, DataDecryptsAcrossRefillsAndEachEntryStartsAfresh) {
@@ -197,7 +197,7 @@ TEST_F(EncryptedEntryTest, DataDecryptsAcrossRefillsAndEachEntryStartsAfresh) {
     Bytes plain = Pattern(size, size);
     OpenEntry(password, plain, 12 + size + 50);
     ASSERT_TRUE(CheckPassword()) << size << " bytes";
-    EXPECT_EQ(uint32_t{Context.CurrentHeader.compressedSize}, size) << "the header is counted off";
+    EXPECT_EQ(Context.DataLeft, size) << "the header is counted off";
     Bytes got;
     unsigned char byte;
     while (NextByte(&byte)) got.push_back(byte);
@@ -240,13 +240,13 @@ TEST_F(EncryptedEntryTest, EntryShorterThanTheHeaderIsReadFailure14) {
   for (uint32_t size : {0u, 11u}) {
     HostResetScript();
     OpenEntry("pw", Pattern(40, 0), 60);
-    Context.CurrentHeader.compressedSize = size;
+    Context.DataLeft = size;
     EXPECT_EQ(CatchUnwind([] { CheckPassword(); }), kUnwindAbort) << size << " bytes";
     ASSERT_EQ(HostBoxes().size(), 1u);
     const std::string& text = HostBoxes()[0].text;
     EXPECT_EQ(text.substr(text.size() - 5), " <14>") << text;
     EXPECT_EQ(SysSeek(Context.ArchiveFile, 0, kSeekCur), 0) << size << " bytes";
-    EXPECT_EQ(uint32_t{Context.CurrentHeader.compressedSize}, size);
+    EXPECT_EQ(Context.DataLeft, size);
   }
 }
 
