@@ -228,9 +228,54 @@ static inline void CopyMatch(unsigned char* to, const unsigned char* from, unsig
   }
 }
 
+const unsigned kMaxMatch = 258;
+// The most bits a symbol takes: a literal/length code and its extra bits, then a distance code
+// and its extra bits.
+const unsigned kLengthSymbolBits = kMaxCodeBits + 5;
+const unsigned kSymbolBits = kLengthSymbolBits + kMaxCodeBits + 13;
+// Each symbol of the fast loop starts with at least kWordBits - 8 bits in the buffer: on 64-bit
+// machines a whole symbol, on 32-bit ones a literal/length code and its extra bits, and `Need`
+// refills again for the distance code and for its extra bits. So a symbol takes at most one
+// refill of seven bytes, or three of three bytes on 32-bit machines, the last finding four:
+// kFastInput bytes waiting keep every refill whole-word, and `Need` off the byte-wise reader.
+static_assert(kWordBits - 8 >= kLengthSymbolBits, "a refill holds a literal/length symbol");
+static_assert(kWordBits == 32 || kWordBits - 8 >= kSymbolBits, "one refill per symbol");
+const unsigned kFastInput = kWordBytes + 8;
+
+// The common case, without the edge checks: while enough input waits that every refill of a
+// symbol finds a whole word, and the longest match ends before the window's end (not at it: a
+// full window must be moved out at once), no code can run dry and no copy can pass the end or
+// wrap its target. Only bytes already in `Input` are taken, so the archive is read no earlier
+// than on the checked path, and no filler byte comes in. Returns 0 at the end of block, 1 for
+// an invalid code, -1 at an edge.
+static int DecodeFast(Registers& r, const HuffmanEntry* lengths, const HuffmanEntry* distances,
+                      unsigned lengthBits, unsigned distanceBits) {
+  unsigned char* window = InflateWindow;
+  while (r.available >= kFastInput && r.pos < kWindowSize - kMaxMatch) {
+    if (r.count < kWordBits - 8) RefillWord(r);
+    const HuffmanEntry* slot = Decode(r, lengths, lengthBits);
+    if (slot == nullptr) return kInflateBad;
+    if (slot->operation == OP_LITERAL) {
+      window[r.pos++] = static_cast<unsigned char>(slot->value);
+      continue;
+    }
+    if (slot->operation == OP_END_OF_BLOCK) return kInflateOk;
+    unsigned length = slot->value + Take(r, slot->operation);
+    slot = Decode(r, distances, distanceBits);
+    if (slot == nullptr || !Need(r, slot->operation)) return kInflateBad;
+    unsigned from = (r.pos - slot->value - Take(r, slot->operation)) & (kWindowSize - 1);
+    // The source may wrap to the window's start; the target does not.
+    unsigned first = from + length <= kWindowSize ? length : kWindowSize - from;
+    CopyMatch(window + r.pos, window + from, first);
+    CopyMatch(window + r.pos + first, window, length - first);
+    r.pos += length;
+  }
+  return -1;
+}
+
 // One symbol with every check: a refill may meet the end of the input, and a match may cross
 // the window's end, in which case it is copied in pieces with the window moved out in between.
-// Returns 0 at the end of block, 1 for an invalid code, -1 once the symbol is done.
+// Returns as DecodeFast, -1 once the symbol is done.
 static int DecodeOne(Registers& r, const HuffmanEntry* lengths, const HuffmanEntry* distances,
                      unsigned lengthBits, unsigned distanceBits) {
   unsigned char* window = InflateWindow;
@@ -267,7 +312,8 @@ static int InflateCodes(const HuffmanEntry* lengths, const HuffmanEntry* distanc
   LoadRegisters(r);
   int result;
   do {
-    result = DecodeOne(r, lengths, distances, lengthBits, distanceBits);
+    result = DecodeFast(r, lengths, distances, lengthBits, distanceBits);
+    if (result < 0) result = DecodeOne(r, lengths, distances, lengthBits, distanceBits);
   } while (result < 0);
   StoreRegisters(r);
   return result;
