@@ -88,9 +88,7 @@ bool CheckPassword();          // reads and checks an encrypted entry's header
 // Output.
 void DecodeEntry();
 void CreateOutputFile();
-void FlushOutput();
 bool StageOutput(const unsigned char* bytes, unsigned count);  // the decoder's flush
-void CheckWrite(long written);
 void SetEntryTime();
 unsigned Percentage(uint32_t done, uint32_t total);  // 0 when total is 0
 

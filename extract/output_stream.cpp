@@ -26,38 +26,45 @@ unsigned Percentage(uint32_t done, uint32_t total) {
   return percent;
 }
 
-void CheckWrite(long written) {
-  if (written == kIoError || written != Stage.StageCount) FatalFormat(MSG_WRITE_ERROR, Context.DisplayName);
+// Sums and writes one piece where it lies; a short write is a full disk.
+static void WritePiece(const unsigned char* bytes, unsigned count) {
+  CrcUpdate(bytes, count);
+  long written = SysWrite(Context.OutputFile, bytes, count);
+  if (written == kIoError || written != long(count)) FatalFormat(MSG_WRITE_ERROR, Context.DisplayName);
   if (PollAbort()) SilentAbort();
 }
 
-static void WriteStage() {
-  CrcUpdate(Stage.StageBuffer, unsigned(Stage.StageCount));
-  CheckWrite(SysWrite(Context.OutputFile, Stage.StageBuffer, unsigned(Stage.StageCount)));
-}
-
-void FlushOutput() {
-  Context.BytesDone += uint32_t(Stage.StageCount);
+// A whole piece counts for the meter; the last, shorter one of a file does not.
+static void WriteWholePiece(const unsigned char* bytes) {
+  Context.BytesDone += kStagePiece;
   // Measured as a distance, so the refreshes stay 64 KB apart when the count wraps.
   if (Context.BytesDone - Context.LastMark >= kMeterStep) {
     Context.LastMark = Context.BytesDone;
     RefreshMeter(Percentage(Context.BytesDone, Config.totalSize));
   }
-  WriteStage();
-  Stage.OutPtr = Stage.StageBuffer;
-  Stage.StageCount = 0;
+  WritePiece(bytes, kStagePiece);
 }
 
+// Bytes gather in the stage until it holds a whole piece. A whole piece that arrives while the
+// stage is empty needs no gathering: it is written from where it lies, in the same pieces.
 bool StageOutput(const unsigned char* bytes, unsigned count) {
   while (count > 0) {
     unsigned piece = unsigned(kStagePiece - Stage.StageCount);
     if (piece > count) piece = count;
-    __builtin_memcpy(Stage.OutPtr, bytes, piece);
-    Stage.OutPtr += piece;
-    Stage.StageCount += int32_t(piece);
+    if (piece == kStagePiece) {
+      WriteWholePiece(bytes);
+    } else {
+      __builtin_memcpy(Stage.OutPtr, bytes, piece);
+      Stage.OutPtr += piece;
+      Stage.StageCount += int32_t(piece);
+      if (Stage.StageCount == kStagePiece) {
+        WriteWholePiece(Stage.StageBuffer);
+        Stage.OutPtr = Stage.StageBuffer;
+        Stage.StageCount = 0;
+      }
+    }
     bytes += piece;
     count -= piece;
-    if (Stage.StageCount == kStagePiece) FlushOutput();
   }
   return true;
 }
@@ -129,7 +136,7 @@ void DecodeEntry() {
     }
   }
   ++Context.FilesDone;
-  if (Stage.StageCount > 0) WriteStage();   // the final piece is not counted for the meter
+  if (Stage.StageCount > 0) WritePiece(Stage.StageBuffer, unsigned(Stage.StageCount));
   if (!SysCommitFile(Context.OutputFile)) FatalFormat(MSG_WRITE_ERROR, Context.DisplayName);
   SetEntryTime();
   SysClose(Context.OutputFile);
