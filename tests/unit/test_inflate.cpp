@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -681,6 +682,79 @@ TEST_F(InflateTest, LongestMatchEndingAtTheWindowsEnd) {
   Outcome outcome = Decode(out.bytes());
   EXPECT_EQ(outcome.result, 0);
   EXPECT_TRUE(outcome.output == expected.output);
+}
+
+// Matches in the common case, away from both edges, after the window was moved out once: with
+// sources that wrap past the window's end, and each followed by a match at distance 32768,
+// which reads the bytes just past it: they must still hold the history, whatever the size of
+// the pieces the copy moves. Input to spare comes behind.
+TEST_F(InflateTest, MatchesAwayFromTheEdges) {
+  struct MatchCase {
+    size_t stored;   // the window starts again at stored - 32768
+    std::vector<std::pair<int, int>> matches;   // length, distance
+  };
+  const MatchCase cases[] = {
+      {32768 + 8, {{30, 25}, {258, 100}, {10, 300}}},   // sources that wrap
+      {32768 + 2, {{10, 5}, {7, 14}}},                  // wrapping at distances below 8
+      {32768 + 40, {{20, 10}, {9, 3}, {5, 6}, {3, 300}, {258, 1}, {12, 12}}},   // no wrap
+  };
+  const std::string tail(40, '~');   // keeps every match far from the input's end
+  for (const MatchCase& c : cases) {
+    Bytes data = Corpus(c.stored);
+    BitWriter out;
+    Stored(out, false, data);
+    Expander expected{data};
+    BlockWriter block = Fixed(out, true);
+    for (auto [length, distance] : c.matches) {
+      block.Match(length, distance).Match(8, 32768);
+      expected.Match(length, distance);
+      expected.Match(8, 32768);
+    }
+    block.Literals(tail).End();
+    expected.Literals(tail);
+    Outcome outcome = Decode(out.bytes());
+    EXPECT_EQ(outcome.result, 0) << c.stored;
+    EXPECT_TRUE(outcome.output == expected.output) << c.stored;
+  }
+}
+
+// The input in pieces of every small size, each a heap block of its own: the decoder switches
+// between whole-word and byte-wise reading at every position of a piece's end, and must take
+// only bytes handed out (a read past a piece reaches past its block).
+struct PieceFeeder {
+  static const Bytes* stream;
+  static size_t next, size;
+  static std::vector<unsigned char> piece;
+  static uint32_t Refill() {
+    size_t count = std::min(size, stream->size() - next);
+    piece.assign(stream->begin() + next, stream->begin() + next + count);
+    piece.shrink_to_fit();
+    next += count;
+    Input.current = piece.data();
+    Input.available = static_cast<uint32_t>(count);
+    return Input.available;
+  }
+};
+const Bytes* PieceFeeder::stream;
+size_t PieceFeeder::next, PieceFeeder::size;
+std::vector<unsigned char> PieceFeeder::piece;
+
+TEST_F(InflateTest, InputInPiecesOfEverySmallSize) {
+  Bytes data = Corpus(40000);
+  const Bytes streams[] = {Compress(data, 6, Z_DEFAULT_STRATEGY), Compress(data, 1, Z_FIXED)};
+  for (const Bytes& stream : streams) {
+    for (size_t size = 1; size <= 40; size++) {
+      PieceFeeder::stream = &stream;
+      PieceFeeder::next = 0;
+      PieceFeeder::size = size;
+      Input.current = nullptr;
+      Input.available = 0;
+      Input.refill = PieceFeeder::Refill;
+      Outcome outcome = DecodeToFile();
+      ASSERT_EQ(outcome.result, 0) << "pieces of " << size;
+      ASSERT_TRUE(outcome.output == data) << "pieces of " << size;
+    }
+  }
 }
 
 // Each stream starts from a window of zeros: a match reaching before the stream's start copies
