@@ -1,9 +1,10 @@
 // The Deflate decoder over arbitrary bytes, built with the decoder alone. Whatever they hold,
 // Inflate must end with 0, 1 or 2 without a crash, a sanitizer report, a hang or a write past
 // the output's limit. The first byte chooses the path: bit 0 hands the rest out through the
-// refill in pieces of 1 to 2048 bytes (bits 1 to 7 choose the size) into a flush that checks
+// refill in pieces of 1 to 2033 bytes (bits 1 to 7 choose the size) into a flush that checks
 // what it is given, else decodes from memory into a block of exactly the limit's size (bits 1
-// to 4 choose it), so that any write past it is caught.
+// to 4 choose it), so that any write past it is caught. Pieces of one byte never leave room for
+// the decoder's fast loop: the same input decoded so must give the same result and output.
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -17,6 +18,8 @@ const unsigned char* rest;   // what the refill has not handed out yet
 size_t restSize;
 unsigned pieceSize;
 std::vector<unsigned char> piece;
+uint32_t outputCrc;          // of everything handed out, and its length
+size_t outputSize;
 
 void PrepareOnce() {
   BuildCrcTable();
@@ -44,18 +47,41 @@ uint32_t RefillPiece() {
 // Output comes from the window, at most a whole window at a time.
 bool CheckOutput(const unsigned char* bytes, unsigned count) {
   if (bytes != InflateWindow || count > 32768) abort();
+  RunningCrc = outputCrc;
   CrcUpdate(bytes, count);   // reads every byte handed out
+  outputCrc = RunningCrc;
+  outputSize += count;
   return true;
 }
 
-void DecodeInPieces(const unsigned char* data, size_t size, unsigned pieceBytes) {
+struct Decoded {
+  int result;
+  uint32_t crc;
+  size_t size;
+};
+
+Decoded DecodeInPieces(const unsigned char* data, size_t size, unsigned pieceBytes) {
   rest = data;
   restSize = size;
   pieceSize = pieceBytes;
   Input.current = nullptr;
   Input.available = 0;
   Input.refill = RefillPiece;
-  CheckResult(Inflate(CheckOutput));
+  outputCrc = 0xFFFFFFFF;
+  outputSize = 0;
+  int result = Inflate(CheckOutput);
+  CheckResult(result);
+  return {result, outputCrc, outputSize};
+}
+
+void CompareWithByteWise(const unsigned char* data, size_t size, unsigned pieceBytes) {
+  Decoded pieces = DecodeInPieces(data, size, pieceBytes);
+  Decoded bytes = DecodeInPieces(data, size, 1);
+  if (pieces.result != bytes.result || pieces.crc != bytes.crc || pieces.size != bytes.size) {
+    fprintf(stderr, "pieces of %u: result %d, %zu bytes; one byte at a time: %d, %zu bytes\n",
+            pieceBytes, pieces.result, pieces.size, bytes.result, bytes.size);
+    abort();
+  }
 }
 
 void DecodeToMemory(const unsigned char* data, size_t size, unsigned limit) {
@@ -75,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   if (size == 0) return 0;
   unsigned choice = data[0];
   if (choice & 1) {
-    DecodeInPieces(data + 1, size - 1, 1 + ((choice >> 1) & 127) * 16);
+    CompareWithByteWise(data + 1, size - 1, 1 + ((choice >> 1) & 127) * 16);
   } else {
     DecodeToMemory(data + 1, size - 1, 1u << (4 + ((choice >> 1) & 15)));
   }
