@@ -13,8 +13,7 @@ import sys
 # header, what it is)
 ARCHITECTURES = {
     0x14C: (0x10B, 20 * 1024, 96, "PE32 for i386"),
-    # One 512-byte block over 26 KB, for the Deflate decoder's fast loop.
-    0x8664: (0x20B, 27 * 1024, 112, "PE32+ for x86-64"),
+    0x8664: (0x20B, 26 * 1024, 112, "PE32+ for x86-64"),
 }
 SIGNATURES = [b"PK\x03\x04", b"PK\x01\x02", b"PK\x05\x06", b"PK\x07\x08", b"PK00"]
 MAGIC = b"KVQ\x01sfx\x02"
