@@ -72,19 +72,35 @@ for arch in 32 64; do
   # Each must unpack the whole archive, or its time says nothing.
   unpacks "$WINE_LOADER" "$sfx" -AUTO "$(winpath "$out")"
   unpacks "$WINE_LOADER" "$za" x -y -bd -bso0 -bsp0 "-o$(winpath "$out")" "$(winpath "$work/corpus.zip")"
-  # hyperfine starts each command through a shell: Windows paths go in single quotes.
-  hyperfine --warmup 1 --runs "$runs" --export-json "$work/wine$arch.json" \
-    --prepare "rm -rf $out && mkdir -p $out" \
-    -n "self-extractor" "$WINE_LOADER $sfx -AUTO '$(winpath "$out")'" \
-    -n "7za.exe" "$WINE_LOADER $za x -y -bd -bso0 -bsp0 '-o$(winpath "$out")' '$(winpath "$work/corpus.zip")'"
+  # The runs alternate (one of each, then again), so that a change in the machine's load while
+  # they last falls on both programs alike; each run starts from an empty output folder.
+  times="$work/wine$arch.times"
+  : >"$times"
+  for _ in $(seq "$runs"); do
+    for name in self-extractor 7za.exe; do
+      rm -rf "$out" && mkdir -p "$out"
+      started=$(date +%s.%N)
+      if [ "$name" = self-extractor ]; then
+        "$WINE_LOADER" "$sfx" -AUTO "$(winpath "$out")" >/dev/null
+      else
+        "$WINE_LOADER" "$za" x -y -bd -bso0 -bsp0 "-o$(winpath "$out")" "$(winpath "$work/corpus.zip")" >/dev/null
+      fi
+      echo "$name $(date +%s.%N) $started" >>"$times"
+    done
+  done
   wineserver -k
   server_up=""
   rm -rf "$out"
   exec {lock}>&-
-  python3 - "$work/wine$arch.json" <<'PY'
-import json, sys
-results = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["results"]}
-ours, theirs = results["self-extractor"], results["7za.exe"]
+  python3 - "$times" <<'PY'
+import statistics, sys
+runs = {}
+for line in open(sys.argv[1]):
+    name, ended, started = line.split()
+    runs.setdefault(name, []).append(float(ended) - float(started))
+for name, times in runs.items():
+    print(f"{name}: median {statistics.median(times):.2f} s, runs " + " ".join(f"{t:.2f}" for t in times))
+ours, theirs = statistics.median(runs["self-extractor"]), statistics.median(runs["7za.exe"])
 print(f"self-extractor {ours:.2f} s, 7za.exe x {theirs:.2f} s: the self-extractor takes "
       f"{ours / theirs:.2f}x the time of 7za.exe")
 PY
