@@ -5,10 +5,13 @@
 uint32_t CrcTable[256];
 uint32_t RunningCrc;
 
-// Seven derived tables let CrcUpdate fold eight bytes per step instead of one: entry k of
-// CrcSlices[n] is the CRC register after byte k has been followed by n + 1 zero bytes. They are
-// built at start-up with the main table; as uninitialised data they take no room in the file.
-static uint32_t CrcSlices[7][256];
+// Fifteen derived tables let CrcUpdate fold sixteen bytes per step instead of one: entry k of
+// CrcSlices[n] is the CRC register after byte k has been followed by n + 1 zero bytes. The
+// sixteen lookups of a step are independent, so the processor runs them side by side and only
+// the register carries from step to step. They are built at start-up with the main table; as
+// uninitialised data they take no room in the file.
+static const unsigned kSlices = 15;
+static uint32_t CrcSlices[kSlices][256];
 
 void BuildCrcTable() {
   for (unsigned i = 0; i < 256; i++) {
@@ -17,7 +20,7 @@ void BuildCrcTable() {
     CrcTable[i] = v;
   }
   const uint32_t* shorter = CrcTable;
-  for (unsigned n = 0; n < 7; shorter = CrcSlices[n++]) {
+  for (unsigned n = 0; n < kSlices; shorter = CrcSlices[n++]) {
     for (unsigned i = 0; i < 256; i++)
       CrcSlices[n][i] = (shorter[i] >> 8) ^ CrcTable[shorter[i] & 0xFF];
   }
@@ -30,15 +33,18 @@ static inline uint32_t Load32(const unsigned char* bytes) {
   return value;
 }
 
+// The lookups for four bytes that `following` more bytes of the step come after.
+static inline uint32_t Fold4(uint32_t word, unsigned following) {
+  return CrcSlices[following + 2][word & 0xFF] ^ CrcSlices[following + 1][(word >> 8) & 0xFF] ^
+         CrcSlices[following][(word >> 16) & 0xFF] ^
+         (following == 0 ? CrcTable[word >> 24] : CrcSlices[following - 1][word >> 24]);
+}
+
 void CrcUpdate(const unsigned char* bytes, unsigned count) {
   uint32_t crc = RunningCrc;
-  for (; count >= 8; count -= 8, bytes += 8) {
-    uint32_t low = crc ^ Load32(bytes);
-    uint32_t high = Load32(bytes + 4);
-    crc = CrcSlices[6][low & 0xFF] ^ CrcSlices[5][(low >> 8) & 0xFF] ^
-          CrcSlices[4][(low >> 16) & 0xFF] ^ CrcSlices[3][low >> 24] ^
-          CrcSlices[2][high & 0xFF] ^ CrcSlices[1][(high >> 8) & 0xFF] ^
-          CrcSlices[0][(high >> 16) & 0xFF] ^ CrcTable[high >> 24];
+  for (; count >= 16; count -= 16, bytes += 16) {
+    crc = Fold4(crc ^ Load32(bytes), 12) ^ Fold4(Load32(bytes + 4), 8) ^
+          Fold4(Load32(bytes + 8), 4) ^ Fold4(Load32(bytes + 12), 0);
   }
   for (; count > 0; count--) crc = CrcTable[(crc ^ *bytes++) & 0xFF] ^ (crc >> 8);
   RunningCrc = crc;
