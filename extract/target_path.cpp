@@ -115,15 +115,28 @@ static bool IsBareDrive(const char* path) { return path[0] != 0 && path[1] == ':
 
 // The folders along the target path; a folder entry's ends in a separator, so its last
 // folder is created too.
+// Most entries go into a folder that an earlier entry made, or into the target itself: one
+// look settles that, and a folder found proves its drive valid too.
+static bool FolderAlreadyThere(char* path, char* end) {
+  if (end < path + 2) return false;
+  char* separator = end - 1;
+  char kept = *separator;
+  *separator = 0;
+  bool there = !IsBareDrive(path) && PathExists(path);
+  *separator = kept;
+  return there;
+}
+
 bool CreateFolders() {
   char path[kTargetPathChars + 1];
   TextCopy(path, Context.EntryName, sizeof path);
+  char* end = BaseName(path);
+  if (FolderAlreadyThere(path, end)) return true;
   if (path[0] != 0 && path[1] == ':' && !DriveIsValid(path)) {
     path[1] = 0;   // the message names the letter alone
     FatalFormat(MSG_BAD_DRIVE, path);
   }
   char* at = FirstCreatable(path);
-  char* end = BaseName(path);
   while (at < end) {
     while (*at != 0 && !IsSeparator(*at)) ++at;
     if (*at == 0) break;
