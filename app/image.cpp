@@ -1,12 +1,12 @@
 // The self-extractor's image: validation of the stub's own file against its configuration
 // record, the settings texts of the HeaderBlock, and the end-record probe.
 #include "app/startup.h"
+#include "base/little_endian.h"
 #include "base/messages.h"
 #include "base/report.h"
 #include "base/state.h"
 #include "base/text.h"
 #include "decode/decode.h"
-#include "decode/little_endian.h"
 #include "extract/extract.h"
 
 

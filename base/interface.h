@@ -1,6 +1,7 @@
-// What the core asks of a user interface. Each front end implements all of it once: ui/ (the
-// Win32 dialog) in the stub, the terminal in the Linux extractor (tools/unsfx), and the tests'
-// script (tests/unit/script_interface.cpp), which answers as a test tells it and records.
+// What the core asks of a user interface, implemented once by each front end: ui/ (the Win32
+// dialog) in the stub, and the tests' script (tests/script/script_interface.cpp), which answers
+// as a test tells it and records. The Linux extractor's terminal (tools/unsfx) never starts the
+// dialog, so it implements the boxes and a run's hooks only.
 #pragma once
 
 // Any box: `owner` is a window handle or null; the style and the answer use the Win32 values.
@@ -16,7 +17,7 @@ void ReleaseInterface();
 extern bool MeterShown;                 // the meter has been made visible in this run
 bool PollAbort();                       // true: the user confirmed the abort question
 void ShowCurrentFile();                 // Context.DisplayName is the entry being extracted
-void RefreshMeter(unsigned percent);    // MTR_SETPOS when shown, then repaint
+void RefreshMeter(unsigned percent);    // the run's progress, every 64 KB of output
 void ShowWaitCursor(bool wait);
 
 // Win32 message-box values for code that does not include <windows.h> (which defines them).

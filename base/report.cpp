@@ -1,4 +1,5 @@
-// The reporting operations: every failure shows its box and unwinds to the target in force.
+// The reporting operations: every failure shows its box and unwinds to the innermost guarded
+// run.
 #include "base/interface.h"
 #include "base/messages.h"
 #include "base/report.h"

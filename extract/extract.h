@@ -54,7 +54,6 @@ void AssembleSignatures();
 struct OutputStage {
   unsigned char* StageBuffer;  // kStageBufferSize bytes, 2048 used
   int32_t StageCount;
-  unsigned char* OutPtr;
 };
 extern OutputStage Stage;
 const int kStagePiece = 2048;

@@ -54,12 +54,10 @@ bool StageOutput(const unsigned char* bytes, unsigned count) {
     if (piece == kStagePiece) {
       WriteWholePiece(bytes);
     } else {
-      __builtin_memcpy(Stage.OutPtr, bytes, piece);
-      Stage.OutPtr += piece;
+      __builtin_memcpy(Stage.StageBuffer + Stage.StageCount, bytes, piece);
       Stage.StageCount += int32_t(piece);
       if (Stage.StageCount == kStagePiece) {
         WriteWholePiece(Stage.StageBuffer);
-        Stage.OutPtr = Stage.StageBuffer;
         Stage.StageCount = 0;
       }
     }
@@ -116,7 +114,6 @@ void DecodeEntry() {
   RunningCrc = 0xFFFFFFFF;
   StartEntryInput();
   Stage.StageCount = 0;
-  Stage.OutPtr = Stage.StageBuffer;
   CreateOutputFile();
   bool damaged = false;
   if (Context.DataLeft > 0) {

@@ -113,8 +113,6 @@ static char* FirstCreatable(char* path) {
 
 static bool IsBareDrive(const char* path) { return path[0] != 0 && path[1] == ':' && path[2] == 0; }
 
-// The folders along the target path; a folder entry's ends in a separator, so its last
-// folder is created too.
 // Most entries go into a folder that an earlier entry made, or into the target itself: one
 // look settles that, and a folder found proves its drive valid too.
 static bool FolderAlreadyThere(char* path, char* end) {
@@ -127,6 +125,8 @@ static bool FolderAlreadyThere(char* path, char* end) {
   return there;
 }
 
+// The folders along the target path; a folder entry's ends in a separator, so its last
+// folder is created too.
 bool CreateFolders() {
   char path[kTargetPathChars + 1];
   TextCopy(path, Context.EntryName, sizeof path);

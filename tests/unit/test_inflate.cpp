@@ -309,7 +309,6 @@ class InflateTest : public ::testing::Test {
   Outcome DecodeToFile() {
     Context.OutputFile = SysCreateFile(output_.c_str());
     Stage.StageCount = 0;
-    Stage.OutPtr = Stage.StageBuffer;
     Outcome outcome;
     outcome.result = Inflate(StageOutput);
     EXPECT_LE(Stage.StageCount, kStagePiece);
