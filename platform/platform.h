@@ -13,20 +13,23 @@ enum SeekOrigin { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
 FileHandle SysOpenRead(const char* path, bool denyWriters);
 FileHandle SysCreateFile(const char* path);                 // normal attributes, truncates
 long SysRead(FileHandle file, void* to, unsigned count);    // count read, or kIoError
+// Writes go to one file at a time, the one created last, at most 2048 bytes a call; the file
+// is committed and closed before the next is created.
 long SysWrite(FileHandle file, const void* from, unsigned count);
-// The new position, or kIoError. `offset` is never negative; positions up to 4 GB come back as
-// the unsigned 32-bit value of the long.
+// The new position, or kIoError, of a file open for reading. `offset` is never negative;
+// positions up to 4 GB come back as the unsigned 32-bit value of the long.
 long SysSeek(FileHandle file, long offset, SeekOrigin origin);
 // Puts down whatever the platform still holds of a file's writes; false when the disk did not
 // take it all. A write may come back successful before the disk has taken it, so a file's
 // last write is followed by this, while its entry can still be reported.
 bool SysCommitFile(FileHandle file);
 void SysClose(FileHandle file);
-// Sets creation, access and write time from a DOS date and time taken as local time.
+// Sets creation, access and write time from a DOS date and time taken as local time; a file
+// written to is committed first.
 void SysSetFileDosTime(FileHandle file, uint16_t dosDate, uint16_t dosTime);
 
 // Folders, drives, paths.
-bool SysPathExists(const char* path);       // a file-system search finds it (file or folder)
+bool SysPathExists(const char* path);       // a file or folder of that name; wildcards match none
 bool SysIsFolder(const char* path);
 bool SysCreateFolder(const char* path);     // true on success
 unsigned SysDriveType(const char* root);    // 0 undetermined, 1 no root directory, >1 usable

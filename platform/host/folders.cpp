@@ -1,5 +1,4 @@
 // Folders, the current folder, the program's own path and the environment on the host.
-#include <glob.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -26,18 +25,13 @@ bool EndsInSeparator(const char* path) {
 
 }  // namespace
 
-// As a file-system search: a path ending in a separator finds nothing, and wildcards match.
+// As the item's attributes: a file or a folder of that name. No Windows name holds a wildcard,
+// so a path with one names nothing.
 bool SysPathExists(const char* path) {
   std::string hostPath;
-  if (EndsInSeparator(path) || !HostPath(path, &hostPath)) return false;
-  if (hostPath.find_first_of("*?") != std::string::npos) {
-    glob_t found;
-    bool any = glob(hostPath.c_str(), GLOB_NOSORT, nullptr, &found) == 0 && found.gl_pathc > 0;
-    globfree(&found);
-    return any;
-  }
   struct stat status;
-  return lstat(hostPath.c_str(), &status) == 0;
+  return HostPath(path, &hostPath) && hostPath.find_first_of("*?") == std::string::npos &&
+         lstat(hostPath.c_str(), &status) == 0;
 }
 
 bool SysIsFolder(const char* path) {

@@ -1,23 +1,73 @@
 // Files, folders and drives through the handle-based file calls of the Win32 kernel.
+//
+// The core writes in 2048-byte pieces, and a write for each piece costs more than the piece
+// itself under Wine, where one extraction took a fifth less time once the output file's
+// writes gathered in a 64 KB block that goes down when it is full, when the file is committed
+// and when it is closed. Reads stay as the core asks for them: read ahead, they measured no
+// faster there, and the code would not fit the stub's budget.
 #include <windows.h>
 #include "platform/platform.h"
+
+namespace {
+
+const unsigned kBlockSize = 65536;
+const unsigned kCorePiece = 2048;
+
+// Written: the first writeCount bytes of writeBlock are not put down yet. (A count rather than
+// an end pointer: the stub has no initialised data, which would cost a section.)
+FileHandle writeFile;
+unsigned char writeBlock[kBlockSize];
+unsigned writeCount;
+
+// One write for the block. When the disk takes less, the rest goes again in the core's own
+// pieces, as far as the disk takes them, so that a full disk keeps what unbuffered writes
+// would have left on it. False when something was not taken.
+bool PutDown() {
+  const unsigned count = writeCount;
+  writeCount = 0;
+  unsigned done = 0, piece = count;
+  while (done < count) {
+    if (piece > count - done) piece = count - done;
+    unsigned put = _lwrite(HFILE(writeFile), reinterpret_cast<LPCCH>(writeBlock + done), piece);
+    if (put == piece) {
+      done += piece;
+    } else {
+      if (piece <= kCorePiece) return false;
+      if (put < piece) done += put;   // HFILE_ERROR is above any piece
+      piece = kCorePiece;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 FileHandle SysOpenRead(const char* path, bool denyWriters) {
   HFILE file = _lopen(path, OF_READ | (denyWriters ? OF_SHARE_DENY_WRITE : OF_SHARE_DENY_NONE));
   return file == HFILE_ERROR ? 0 : FileHandle(file);
 }
 
+// The block gathers the writes of the file created last: the core writes one file at a time,
+// and commits and closes it before it creates the next.
 FileHandle SysCreateFile(const char* path) {
   HFILE file = _lcreat(path, 0);
-  return file == HFILE_ERROR ? 0 : FileHandle(file);
+  if (file == HFILE_ERROR) return 0;
+  writeFile = FileHandle(file);
+  return writeFile;
 }
 
 long SysRead(FileHandle file, void* to, unsigned count) {
   return long(int(_lread(HFILE(file), to, count)));
 }
 
-long SysWrite(FileHandle file, const void* from, unsigned count) {
-  return long(int(_lwrite(HFILE(file), static_cast<LPCCH>(from), count)));
+// Gathered: a write the disk will not take shows when the block is put down, at the latest
+// in SysCommitFile, still while the same entry is being written. The core writes 2048 bytes
+// at most at a time.
+long SysWrite(FileHandle, const void* from, unsigned count) {
+  if (count > kBlockSize - writeCount && !PutDown()) return kIoError;
+  __builtin_memcpy(writeBlock + writeCount, from, count);
+  writeCount += count;
+  return long(count);
 }
 
 // _llseek takes a signed 32-bit offset, so it cannot reach the second 2 GB of a file that a ZIP
@@ -30,10 +80,13 @@ long SysSeek(FileHandle file, long offset, SeekOrigin origin) {
   return landed == INVALID_SET_FILE_POINTER ? kIoError : long(landed);
 }
 
-// _lwrite hands every write to the system at once: nothing is held back.
-bool SysCommitFile(FileHandle) { return true; }
+bool SysCommitFile(FileHandle file) { return file != writeFile || PutDown(); }
 
-void SysClose(FileHandle file) { _lclose(HFILE(file)); }
+// A failure to put down the last writes here has nobody to tell: what the disk took stays.
+void SysClose(FileHandle file) {
+  if (file == writeFile) PutDown();
+  _lclose(HFILE(file));
+}
 
 void SysSetFileDosTime(FileHandle file, uint16_t dosDate, uint16_t dosTime) {
   FILETIME local, universal;
@@ -42,13 +95,10 @@ void SysSetFileDosTime(FileHandle file, uint16_t dosDate, uint16_t dosTime) {
   SetFileTime(HANDLE(file), &universal, &universal, &universal);
 }
 
-bool SysPathExists(const char* path) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(path, &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  FindClose(search);
-  return true;
-}
+// The item's attributes, not a search: a search matches wildcards, so a name holding one would
+// find some other file, and under Wine it costs four round trips to the server where this
+// costs none.
+bool SysPathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
 bool SysIsFolder(const char* path) {
   DWORD attributes = GetFileAttributesA(path);

@@ -156,6 +156,8 @@ TEST_F(TargetPath, OverwriteQuestion) {
       {true, "old.txt", 0, 0, true},   {false, "new.txt", 0, 0, true},
       {false, "old.txt", IDYES, 0, true}, {false, "old.txt", IDNO, 0, false},
       {false, "old.txt", IDCANCEL, 1, false}, {false, "old.txt", IDOK, 0, false},
+      // A wildcard matches no file: old.txt is not the file asked about.
+      {false, "ol?.txt", 0, 0, true}, {false, "*.txt", 0, 0, true},
   };
   void* const window = reinterpret_cast<void*>(0x1234);
   for (const Case& c : cases) {
