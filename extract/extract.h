@@ -42,6 +42,9 @@ struct ExtractContext {
   bool SpannedExe;
   int16_t CurrentDisk;
   bool ExtractionRunning;
+  // The drive letter a folder of this run was found or made on, 0 before the first: its
+  // drive needs no further check (a check is a round trip to a system service).
+  char ProvenDrive;
 };
 extern ExtractContext Context;
 

@@ -149,9 +149,14 @@ bool CreateFolders() {
   return true;
 }
 
+// A drive found valid once in a run is not asked again: under Wine the question is a round
+// trip to a system service, and a run may make a folder for every few entries.
 bool DriveIsValid(const char* path) {
+  if (path[0] == Context.ProvenDrive) return true;
   char root[4] = {path[0], ':', '\\', 0};
-  return SysDriveType(root) > 1;
+  if (SysDriveType(root) <= 1) return false;
+  Context.ProvenDrive = path[0];
+  return true;
 }
 
 bool PathExists(const char* path) { return SysPathExists(path); }

@@ -486,6 +486,18 @@ TEST_F(ExtractRun, TheUserAbortsDuringAWrite) {
   EXPECT_FALSE(Context.ExtractionRunning);
 }
 
+// Each run asks about the target's drive afresh: the one before found it usable, but it is
+// gone now.
+TEST_F(ExtractRun, EachRunChecksTheDriveAgain) {
+  HostMapDrive('E', temp.path());
+  Load({{"sub/a.txt", "a"}});
+  EXPECT_EQ(RunExtract("E:\\first", false), 0);
+  EXPECT_EQ(ReadFileBytes(temp / "first/sub/a.txt"), "a");
+  HostMapDrive('E', temp.path(), 1);
+  EXPECT_EQ(RunExtract("E:\\second", false), 2);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Drive E is not a valid drive, unzip operation cancelled."});
+}
+
 TEST_F(ExtractRun, OutputFailures) {
   HostLimitWrites(3000);
   EXPECT_EQ(Extract({{"full.bin", std::string(10000, 'f')}}, true), 2);

@@ -22,6 +22,7 @@ class TargetPath : public ::testing::Test {
     HostMapDrive('C', temp.path());
     MainWindow = nullptr;
     OverwriteWithoutPrompt = false;
+    Context.ProvenDrive = 0;   // as a run starts
   }
   void TearDown() override { UnzipToFolder[0] = 0; }
 
@@ -131,6 +132,21 @@ TEST_F(TargetPath, AnUnusableDriveIsNamedByItsLetter) {
                                                     " is not a valid drive, unzip operation cancelled."});
     }
   }
+}
+
+// A drive is asked about once in a run: once a folder is made on it, a drive that no longer
+// answers as usable (here remapped as type 1) does not stop the next folder.
+TEST_F(TargetPath, ADriveFoundUsableIsNotAskedAgainInTheRun) {
+  HostMapDrive('E', temp.path(), 3);
+  SetEntry("E:\\first", "a.txt");
+  MakeTargetPath();
+  EXPECT_EQ(CatchUnwind([] { CreateFolders(); }), 0);
+  HostMapDrive('E', temp.path(), 1);
+  SetEntry("E:\\second", "b.txt");
+  MakeTargetPath();
+  EXPECT_EQ(CatchUnwind([] { CreateFolders(); }), 0);
+  EXPECT_TRUE(PathPresent(temp / "second"));
+  EXPECT_TRUE(HostBoxes().empty());
 }
 
 // Server and share of a UNC path are never tested or created: the first folder tried is the
