@@ -23,15 +23,9 @@ void MeterLabel(char* to, unsigned size) {
   FormatText(to, size, MessageText(MSG_UNZIPPING), BaseName(Context.DisplayName));
 }
 
-// Whether a shown meter's label may still name an earlier entry.
-static bool labelBehind;
-
 void ShowCurrentFile() {
   // A shown meter paints the label itself, at its next refresh.
-  if (MeterShown) {
-    labelBehind = true;
-    return;
-  }
+  if (MeterShown) return;
   char label[292];
   MeterLabel(label, sizeof label);
   HWND window = HWND(MainWindow);
@@ -39,21 +33,25 @@ void ShowCurrentFile() {
   InvalidateRect(GetDlgItem(window, CTL_STATUS), nullptr, FALSE);
 }
 
-// A shown meter repaints itself, label included, when its position is set. It is set only
-// when the bar or the label would change: a refresh comes every 64 KB, the bar moves once in
-// a hundred, and each paint costs several round trips to the server under Wine. While the
-// meter is hidden, the dialog is brought up to date for the status line instead.
+// The tick count at the meter's last paint. A refresh comes every 64 KB, hundreds of times a
+// second, and each paint costs several round trips to the server under Wine; ten paints a
+// second move the bar and the label as smoothly as the eye follows them. The run's end sets
+// the meter itself.
+static DWORD lastPaint;
+static const DWORD kPaintInterval = 100;   // milliseconds
+
+// A shown meter repaints itself, label included, when its position is set. While the meter is
+// hidden, the dialog is brought up to date for the status line instead.
 void RefreshMeter(unsigned percent) {
   HWND window = HWND(MainWindow);
   if (!MeterShown) {
     UpdateWindow(window);
     return;
   }
-  HWND meter = GetDlgItem(window, CTL_METER);
-  if (labelBehind || LOWORD(GetWindowWord(meter, kPositionWord)) != percent) {
-    labelBehind = false;
-    SendMessageA(meter, MTR_SETPOS, percent, 0);
-  }
+  DWORD now = GetTickCount();
+  if (now - lastPaint < kPaintInterval) return;
+  lastPaint = now;
+  SendDlgItemMessageA(window, CTL_METER, MTR_SETPOS, percent, 0);
 }
 
 // Selects a new 6-point meter font into the paint context and returns the font it replaced,
