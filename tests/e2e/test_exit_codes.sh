@@ -85,4 +85,39 @@ an incomplete image|incomplete|-AUTO|empty|window incomplete;press OK;exit|windo
 No at the opening question|question|-AUTO|empty|window Unpack;press No;exit|window Unpack;press No;exit|3
 CASES
 
+# A disk that fills partway through a file: the run stops at that file with the message that
+# names it, the files before it are whole, and the file keeps exactly what the disk took, as
+# it would if every 2048-byte piece were written on its own. A limit on the size of the files
+# the program writes stands in for the disk (bash's ulimit -f counts KB; the signal the kernel sends
+# at the limit is ignored, so the write fails instead). The Wine server is started first, by
+# a command of its own, so that the limit stays with the self-extractor and the driver.
+e2e_case "a disk that fills partway through a file"
+FILLS="$(make_test_dir fills-content)"
+printf 'alpha\n' >"$FILLS/a.txt"
+head -c 300000 /dev/urandom >"$FILLS/big.bin"
+printf 'omega\n' >"$FILLS/z.txt"
+"${MKSFX[@]}" --overwrite "$FILLS" -o "$E2E_TMP/fills.exe" >"$E2E_TMP/mksfx.log" 2>&1 ||
+  { cat "$E2E_TMP/mksfx.log"; fail "mksfx could not make fills.exe"; }
+limit_kb=101
+limited_loader="$E2E_TMP/limited-wine"
+printf '#!/usr/bin/env bash\ntrap "" XFSZ\nulimit -f %s\nexec %s "$@"\n' "$limit_kb" "$WINE_LOADER" >"$limited_loader"
+chmod +x "$limited_loader"
+out=$(make_test_dir out-fills)
+without_lock "$WINE_LOADER" cmd /c exit >/dev/null 2>&1
+real_loader=$WINE_LOADER
+WINE_LOADER=$limited_loader
+run_driver -- "$E2E_TMP/fills.exe" -AUTO "$(winpath "$out")" <<<"window Error writing
+press OK
+exit"
+WINE_LOADER=$real_loader
+expect_status 0
+expect_line "text=Error writing to $(winpath "$out")\\big.bin.  Possible cause: disk full."
+expect_line "exit=1"
+cmp -s "$FILLS/a.txt" "$out/a.txt" || fail "a.txt, written before the disk filled, is not whole"
+kept=$((limit_kb * 1024))
+cmp -s -n "$kept" "$FILLS/big.bin" "$out/big.bin" || fail "big.bin does not begin as the packed file"
+[ "$(stat -c %s "$out/big.bin")" = "$kept" ] ||
+  fail "big.bin holds $(stat -c %s "$out/big.bin") bytes, not the $kept the disk took"
+[ ! -e "$out/z.txt" ] || fail "z.txt was written after the disk filled"
+
 e2e_finish
