@@ -24,8 +24,8 @@ long SysSeek(FileHandle file, long offset, SeekOrigin origin);
 // last write is followed by this, while its entry can still be reported.
 bool SysCommitFile(FileHandle file);
 void SysClose(FileHandle file);
-// Sets creation, access and write time from a DOS date and time taken as local time; a file
-// written to is committed first.
+// Sets creation, access and write time from a DOS date and time taken as local time. A file
+// that was written to is committed before: a write put down later would stamp it anew.
 void SysSetFileDosTime(FileHandle file, uint16_t dosDate, uint16_t dosTime);
 
 // Folders, drives, paths.
