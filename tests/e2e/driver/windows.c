@@ -22,11 +22,14 @@ BOOL ProgramEnded(void)
     return WaitForSingleObject(Program, 0) == WAIT_OBJECT_0;
 }
 
-/* Sent messages cross into the program's process; a hung program must not hang the driver. */
+/* Sent messages cross into the program's process; a hung program must not hang the driver, so
+   every send ends after the wait limit. Not SMTO_ABORTIFHUNG: the system calls a program hung
+   when it has not read its queue for five seconds, which a slow machine or an emulated
+   program reaches while busy, and the message would be dropped as if the window were empty. */
 LRESULT SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, WaitLimit, &result))
+    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, WaitLimit, &result))
         return 0;
     return (LRESULT)result;
 }
