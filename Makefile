@@ -25,8 +25,9 @@ test: build
 	ctest --test-dir build/asan --output-on-failure -j$(JOBS)
 	ctest --test-dir build/fuzz --output-on-failure -R "^fuzz\." -j$(JOBS)
 	ctest --test-dir build/host --output-on-failure
-	@# ctest names a skipped test but not why; each one said it in its log.
-	@grep -h '^SKIP \[' build/host/Testing/Temporary/LastTest.log || true
+	@# ctest names a skipped test but not why; each one said it in its log, and each
+	@# architecture's route test how that architecture ran.
+	@grep -h '^ROUTE \[\|^SKIP \[' build/host/Testing/Temporary/LastTest.log || true
 
 demo: build
 	bash scripts/demo.sh

@@ -46,9 +46,9 @@ unpacks() {
 }
 for arch in 32 64; do
   select_architecture "$arch"
-  problem=$(wine_loader_problem)
-  if [ -n "$problem" ]; then
-    echo "== $arch-bit: skipped: $problem"
+  # Only a native run measures the stub: an emulated one measures the emulator.
+  if ! problem=$(SFX_ARCH=$arch bash "$root/tests/e2e/route.sh" --native-only 2>&1); then
+    echo "== $arch-bit: skipped: ${problem#SKIP \[*\]: }"
     continue
   fi
   if [ ! -f "$WINEPREFIX/.e2e-ready" ] || [ ! -f "$SFX_STUB" ]; then

@@ -36,8 +36,9 @@ if(SFX_FUZZ)
 endif()
 
 # End-to-end: every tests/e2e/*.sh runs the real stub under Wine, once for each architecture
-# (they need the win32 and win64 builds). A suite that cannot run here, such as the 32-bit one
-# on a machine that cannot execute 32-bit programs, exits 77 and shows as skipped with why.
+# (they need the win32 and win64 builds). First e2eNN.route decides how that architecture runs
+# here: natively, emulated (32-bit programs where the kernel refuses them, several times
+# slower) or not at all, when the route and every suite exit 77 and show as skipped with why.
 option(SFX_E2E "Register the Wine end-to-end tests" ON)
 if(SFX_E2E)
   find_package(Python3 COMPONENTS Interpreter REQUIRED)
@@ -51,12 +52,23 @@ if(SFX_E2E)
     # The built stub itself: format, size budget, imports, stamped entry point, no ZIP signatures.
     add_test(NAME stub.checks${arch} COMMAND Python3::Interpreter
              "${CMAKE_SOURCE_DIR}/tests/stub/check_stub.py" "${BIN_DIR}/sfxstub${suffix}.exe")
+    set(environment "SFX_ROOT=${CMAKE_SOURCE_DIR};SFX_BIN=${BIN_DIR};SFX_ARCH=${arch}")
+    # Making a prefix takes about 20 s natively and a few minutes emulated on a busy machine.
+    add_test(NAME e2e${arch}.route COMMAND bash "${CMAKE_SOURCE_DIR}/tests/e2e/route.sh")
+    set_tests_properties(e2e${arch}.route PROPERTIES TIMEOUT 1800 RESOURCE_LOCK wine${arch}
+      SKIP_RETURN_CODE 77 FIXTURES_SETUP wine${arch} ENVIRONMENT "${environment}")
+    # The harness scales its own waits and limits to the route and the machine's load; these
+    # only stop a test that hangs beyond them all.
+    if(arch STREQUAL 32)
+      set(limit 3600)
+    else()
+      set(limit 1800)
+    endif()
     foreach(script ${E2E_SCRIPTS})
       get_filename_component(name "${script}" NAME_WE)
       add_test(NAME e2e${arch}.${name} COMMAND bash "${script}")
-      set_tests_properties(e2e${arch}.${name} PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine${arch}
-        SKIP_RETURN_CODE 77
-        ENVIRONMENT "SFX_ROOT=${CMAKE_SOURCE_DIR};SFX_BIN=${BIN_DIR};SFX_ARCH=${arch}")
+      set_tests_properties(e2e${arch}.${name} PROPERTIES TIMEOUT ${limit} RESOURCE_LOCK wine${arch}
+        SKIP_RETURN_CODE 77 FIXTURES_REQUIRED wine${arch} ENVIRONMENT "${environment}")
     endforeach()
   endforeach()
 endif()

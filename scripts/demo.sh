@@ -11,12 +11,16 @@ OUT="$DEMO/out/samples"
 SCREENSHOT="$SFX_ROOT/docs/main-dialog.png"
 TITLE="Tarnix Self-Extractor - samples.exe"
 
-# The 32-bit self-extractor is the default; a machine that cannot run 32-bit programs shows
-# the 64-bit one, which behaves the same.
-ARCH_NOTE=$(wine_loader_problem)
-if [ -n "$ARCH_NOTE" ]; then
+# The 32-bit self-extractor is the default; a machine that runs 32-bit programs only emulated
+# (several times slower) or not at all shows the 64-bit one, which behaves the same.
+if ! ARCH_NOTE=$(SFX_ARCH=32 bash "$SFX_ROOT/tests/e2e/route.sh" --native-only 2>&1); then
+  ARCH_NOTE=${ARCH_NOTE#SKIP \[*\]: }
+  [ -z "$(emulation_problem)" ] &&
+    ARCH_NOTE="$ARCH_NOTE; they would run only emulated, several times slower (make test runs them so)"
   ARCH_NOTE="$ARCH_NOTE, so the demo makes and runs the 64-bit self-extractor."
   select_architecture 64
+else
+  ARCH_NOTE=""
 fi
 require_file "${MKSFX[0]}" "$SFX_STUB"
 require_command xwd convert

@@ -7,11 +7,15 @@ set -u -o pipefail
 SFX_ROOT=${SFX_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 SFX_BIN=${SFX_BIN:-$SFX_ROOT/build/bin}
 
-# Each wait of the driver (for a window, for the program to end), in milliseconds.
+# Each wait of the driver (for a window, for the program to end), in milliseconds, on a
+# native, idle machine; e2e_start multiplies it by E2E_SLOWDOWN.
 E2E_WAIT_MS=${E2E_WAIT_MS:-10000}
-# The longest one driver run may take before it is killed from outside, in seconds: a hung
-# Wine must fail its test, never hang it.
+# The longest one driver run may take before it is killed from outside, in seconds, scaled
+# the same way: a hung Wine must fail its test, never hang it.
 E2E_RUN_LIMIT=${E2E_RUN_LIMIT:-120}
+# The static user-mode emulator that runs 32-bit Wine where the kernel cannot (scripts/deps.sh
+# fetches it).
+SFX_EMULATOR=${SFX_EMULATOR:-/usr/local/lib/tarnix-tests/qemu-i386}
 # Exit status of a test that cannot run here (missing tool or artefact).
 E2E_SKIP=77
 
@@ -34,12 +38,14 @@ select_architecture() {
   export WINEPREFIX="$SFX_ROOT/build/wineprefix$SFX_ARCH"
   export WINEARCH=win$SFX_ARCH
   E2E_MANAGER_MARK="$WINEPREFIX/.e2e-archive-manager"
+  E2E_ROUTE_FILE="$SFX_ROOT/build/e2e-route$SFX_ARCH"
   E2E_NAME=e2e$SFX_ARCH.$(basename "$0" .sh)
 }
 
-# Why this machine cannot run the architecture under test, or nothing when it can. Found out
-# by starting its loader: a kernel without 32-bit support refuses the 32-bit one whatever the
-# packages say.
+# Why Wine's loader of the architecture under test does not start here, or nothing when it
+# does. Found out by starting it: a kernel without 32-bit support refuses the 32-bit one
+# whatever the packages say. A loader that starts may still be unable to make a prefix (an
+# emulator of the system's own that cannot run Wine), which only route.sh finds out.
 wine_loader_problem() {
   local answer
   if [ ! -x "$WINE_LOADER" ]; then
@@ -105,10 +111,90 @@ require_file() {
   done
 }
 
-require_wine_loader() {
-  local problem
-  problem=$(wine_loader_problem)
-  [ -z "$problem" ] || e2e_skip "$problem"
+# --- how the architecture runs here -------------------------------------------------------
+
+# Each architecture runs one of three ways, decided by route.sh when a test run begins (or by
+# the first test run by hand) and kept in E2E_ROUTE_FILE: "native" (its programs run
+# directly), "emulated" (32-bit only: Wine's 32-bit loader and every Windows program it starts
+# run through SFX_EMULATOR, inside a user namespace of the test's own), or "skip" with the
+# reason. Sets E2E_ROUTE and E2E_ROUTE_NOTE.
+read_route() {
+  if [ ! -s "$E2E_ROUTE_FILE" ]; then
+    SFX_ARCH=$SFX_ARCH SFX_ROOT=$SFX_ROOT SFX_BIN=$SFX_BIN bash "$SFX_ROOT/tests/e2e/route.sh" >&2
+  fi
+  { read -r E2E_ROUTE && read -r E2E_ROUTE_NOTE; } <"$E2E_ROUTE_FILE" ||
+    { E2E_ROUTE=skip E2E_ROUTE_NOTE="no route was decided for $SFX_ARCH-bit programs"; }
+}
+
+# The command that runs the rest of its line emulated (tests/e2e/emulated.sh says how).
+emulated_command() {
+  printf '%s\0' unshare --user --map-root-user --mount --propagation private \
+    bash "$SFX_ROOT/tests/e2e/emulated.sh" "$SFX_EMULATOR"
+}
+
+# The handler through which the system itself runs 32-bit programs, when the kernel cannot
+# and one is registered (binfmt_misc): they run then, but emulated, not natively.
+system_emulator() {
+  [ "$SFX_ARCH" = 32 ] || return 0
+  local entry
+  for entry in /proc/sys/fs/binfmt_misc/*; do
+    [ "$(head -n 1 "$entry" 2>/dev/null)" = enabled ] || continue
+    # An i386 ELF header: class 1, little-endian, e_machine 3 at bytes 18 and 19.
+    awk '/^magic / && substr($2, 1, 12) == "7f454c460101" && substr($2, 37, 4) == "0300" { found = 1 }
+      /^interpreter / { interpreter = $2 }
+      END { if (found) printf "%s", interpreter; exit !found }' "$entry" && return 0
+  done
+  return 0
+}
+
+# Why 32-bit programs cannot run emulated here, or nothing when they can.
+emulation_problem() {
+  local command answer
+  if [ "$SFX_ARCH" != 32 ]; then
+    printf 'only 32-bit programs can run emulated'
+  elif [ ! -x "$SFX_EMULATOR" ]; then
+    printf 'the emulator %s is missing (scripts/deps.sh fetches it when run as root)' "$SFX_EMULATOR"
+  elif ! command -v unshare >/dev/null; then
+    printf "'unshare' is not installed"
+  else
+    mapfile -d '' command < <(emulated_command)
+    answer=$("${command[@]}" "$WINE_LOADER" --version 2>&1) ||
+      printf 'a user namespace here cannot register the emulator (Linux 6.7 or later, with user namespaces allowed, can): %s' \
+        "$(tail -n 1 <<<"$answer")"
+  fi
+}
+
+# How much longer than on a native, idle machine everything may take: an emulated program
+# runs several times slower, and a machine busy with more than it has cores slower again.
+# E2E_SLOWDOWN set by hand wins.
+slowdown() {
+  local factor=1 load cores busy
+  [ "$E2E_ROUTE" = emulated ] && factor=6
+  read -r load _ </proc/loadavg
+  cores=$(nproc)
+  busy=$(awk -v load="$load" -v cores="$cores" 'BEGIN { n = int((load + cores - 1) / cores); print (n < 1 ? 1 : n > 4 ? 4 : n) }')
+  printf '%s\n' $((factor * busy))
+}
+
+# Makes the test run the way route.sh chose, or skips it with the reason. An emulated test
+# starts again inside its own namespace, where every process it starts is emulated alike.
+take_route() {
+  read_route
+  case $E2E_ROUTE in
+    native) ;;
+    emulated)
+      if [ -z "${E2E_INSIDE_EMULATION:-}" ]; then
+        local command
+        mapfile -d '' command < <(emulated_command)
+        export E2E_INSIDE_EMULATION=1
+        exec "${command[@]}" bash "$0"
+      fi
+      ;;
+    *) e2e_skip "$E2E_ROUTE_NOTE" ;;
+  esac
+  E2E_SLOWDOWN=${E2E_SLOWDOWN:-$(slowdown)}
+  E2E_WAIT_MS=$((E2E_WAIT_MS * E2E_SLOWDOWN))
+  E2E_RUN_LIMIT=$((E2E_RUN_LIMIT * E2E_SLOWDOWN))
 }
 
 # --- paths -------------------------------------------------------------------------------
@@ -220,8 +306,14 @@ reset_prefix_state() {
 
 e2e_start() {
   require_command wineserver Xvfb flock timeout
-  require_wine_loader
   require_file "$SFX_DRIVER"
+  take_route
+  e2e_prepare
+}
+
+# Everything a test needs once its route is taken: a temporary folder, the prefix to itself,
+# a display, the prefix made and put back in order.
+e2e_prepare() {
   mkdir -p "$SFX_ROOT/build"
   E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/sfx-$E2E_NAME.XXXXXX")
   E2E_SYNC="$E2E_TMP/sync"
@@ -234,7 +326,7 @@ e2e_start() {
   trap 'exit 143' TERM
   # One test at a time per prefix: the end of a test ends every Wine process in it.
   exec {E2E_LOCK_FD}>"$WINEPREFIX.lock"
-  flock -w 300 "$E2E_LOCK_FD" || { fail "the Wine prefix stayed locked"; exit 1; }
+  flock -w $((300 * E2E_SLOWDOWN)) "$E2E_LOCK_FD" || { fail "the Wine prefix stayed locked"; exit 1; }
   # Left over by a test that was killed: its processes would confuse this one.
   end_wine_session
   start_display
