@@ -6,6 +6,8 @@ set -u -o pipefail
 
 SFX_ROOT=${SFX_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 SFX_BIN=${SFX_BIN:-$SFX_ROOT/build/bin}
+# Where the prefixes, their locks and the routes are kept.
+E2E_STATE=${E2E_STATE:-$SFX_ROOT/build}
 
 # Each wait of the driver (for a window, for the program to end), in milliseconds, on a
 # native, idle machine; e2e_start multiplies it by E2E_SLOWDOWN.
@@ -29,16 +31,18 @@ select_architecture() {
     64) E2E_SUFFIX=64 WINE_LOADER=/usr/lib/wine/wine64 SFX_OBJDUMP=x86_64-w64-mingw32-objdump ;;
     *) printf 'SFX_ARCH must be 32 or 64, not %s\n' "$SFX_ARCH" >&2; exit 2 ;;
   esac
+  # Another loader, for the harness's own test of how it decides a route.
+  WINE_LOADER=${SFX_WINE_LOADER:-$WINE_LOADER}
   SFX_STUB="$SFX_BIN/sfxstub$E2E_SUFFIX.exe"
   SFX_DRIVER="$SFX_BIN/sfxdriver$E2E_SUFFIX.exe"
   SFX_RECORDER="$SFX_BIN/recorder$E2E_SUFFIX.exe"
   # The builder, making self-extractors for the architecture under test.
   MKSFX=("$SFX_BIN/mksfx")
   [ "$SFX_ARCH" = 64 ] && MKSFX+=(--x64)
-  export WINEPREFIX="$SFX_ROOT/build/wineprefix$SFX_ARCH"
+  export WINEPREFIX="$E2E_STATE/wineprefix$SFX_ARCH"
   export WINEARCH=win$SFX_ARCH
   E2E_MANAGER_MARK="$WINEPREFIX/.e2e-archive-manager"
-  E2E_ROUTE_FILE="$SFX_ROOT/build/e2e-route$SFX_ARCH"
+  E2E_ROUTE_FILE="$E2E_STATE/e2e-route$SFX_ARCH"
   E2E_NAME=e2e$SFX_ARCH.$(basename "$0" .sh)
 }
 
@@ -120,7 +124,8 @@ require_file() {
 # reason. Sets E2E_ROUTE and E2E_ROUTE_NOTE.
 read_route() {
   if [ ! -s "$E2E_ROUTE_FILE" ]; then
-    SFX_ARCH=$SFX_ARCH SFX_ROOT=$SFX_ROOT SFX_BIN=$SFX_BIN bash "$SFX_ROOT/tests/e2e/route.sh" >&2
+    SFX_ARCH=$SFX_ARCH SFX_ROOT=$SFX_ROOT SFX_BIN=$SFX_BIN E2E_STATE=$E2E_STATE \
+      bash "$SFX_ROOT/tests/e2e/route.sh" >&2
   fi
   { read -r E2E_ROUTE && read -r E2E_ROUTE_NOTE; } <"$E2E_ROUTE_FILE" ||
     { E2E_ROUTE=skip E2E_ROUTE_NOTE="no route was decided for $SFX_ARCH-bit programs"; }
@@ -314,7 +319,7 @@ e2e_start() {
 # Everything a test needs once its route is taken: a temporary folder, the prefix to itself,
 # a display, the prefix made and put back in order.
 e2e_prepare() {
-  mkdir -p "$SFX_ROOT/build"
+  mkdir -p "$E2E_STATE"
   E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/sfx-$E2E_NAME.XXXXXX")
   E2E_SYNC="$E2E_TMP/sync"
   mkdir "$E2E_SYNC"
