@@ -18,11 +18,12 @@
 #include "base/state.h"
 #include "base/text.h"
 #include "extract/extract.h"
+#include "platform/host/target_root.h"
 #include "tools/mksfx/config_record.h"
 #include "tools/unsfx/disk_set.h"
 #include "tools/unsfx/password_input.h"
+#include "tools/unsfx/target_folder.h"
 #include "tools/unsfx/terminal.h"
-#include "tools/unsfx/utf8_names.h"
 
 namespace {
 
@@ -40,8 +41,12 @@ const char kUsage[] =
     "  --password            ask for the password on the terminal (it is not shown)\n"
     "  -h, --help            show this help\n"
     "\n"
-    "Exit status: 0 when every file was unpacked, 1 when the run was abandoned, 2 when the\n"
-    "self-extractor was refused or the command line is wrong.\n";
+    "Every file and folder is created in place; a symbolic link already in FOLDER is never\n"
+    "followed, and an entry whose path goes through one is refused.\n"
+    "\n"
+    "Exit status: 0 when every file was unpacked, 1 when the run was abandoned (an entry that\n"
+    "could not be created, a damaged archive, a full disk), 2 when the self-extractor was\n"
+    "refused or the command line is wrong.\n";
 
 // The self-extractor's own codes where the meaning is the same, so that a script reads both alike.
 enum ExitStatus { kDone = kExitDone, kAbandoned = kExitAbandoned, kRefused = kExitRefused };
@@ -146,36 +151,25 @@ int main(int argc, char** argv) {
   if (!StartUp("", kRefused)) return kRefused;
 
   Terminal.page = mksfx::FindCodePage(mksfx::RecordedCodePage(Config), mksfx::CodePageKind::kAnsi);
-  Terminal.staging = MakeStagingFolder(options.folder);
-  if (Terminal.staging.empty()) return kRefused;
-  char* target = realpath(options.folder.c_str(), nullptr);
-  Terminal.target = target != nullptr ? target : options.folder;
-  free(target);
-  if (!SetPath(UnzipToFolder, sizeof UnzipToFolder, Terminal.staging, "folder")) {
-    rmdir(Terminal.staging.c_str());
-    return kRefused;
-  }
-  Terminal.staging = UnzipToFolder;
+  if (!OpenTarget(options.folder, Terminal.page)) return kRefused;
   OverwriteWithoutPrompt = options.overwrite;
   std::vector<char> stored(password.begin(), password.end());
   stored.push_back(0);
   StoredPassword = password.empty() ? nullptr : stored.data();
   Context.FilesDone = 0;
   Context.BytesDone = Context.LastMark = 0;
-  int result = ExtractAll();
+  const int result = ExtractAll();
   std::fill(stored.begin(), stored.end(), 0);   // the password does not outlive the run
   StoredPassword = nullptr;
-  const MoveTally moved = MoveIntoPlace(Terminal.staging, Terminal.target, Terminal.page, options.overwrite);
-  Context.FilesDone -= moved.keptExisting;
-  if (moved.failed > 0) result = -1;
+  ReleaseExtractBuffers();
+  HostClearRoot();
 
-  char summary[300];
   if (result == 0) {
+    char summary[300];
     FormatText(summary, sizeof summary, MessageText(MSG_FILES_DONE), Context.FilesDone);
     printf("%s\n", summary);
   } else {
     fprintf(stderr, "%s\n", MessageText(MSG_ABORTED));
   }
-  ReleaseExtractBuffers();
   return result == 0 ? kDone : kAbandoned;
 }
