@@ -1,10 +1,18 @@
 // unsfx creates every item in place inside the folder it is given: never through a symbolic
-// link already there, never one entry over another whose name became the same in UTF-8.
+// link already there, never one entry over another whose name became the same in UTF-8, and a
+// run cut short by a file-size limit or a signal says so, naming the file it left, with nothing
+// hidden left behind.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/unit/image_fixture.h"
 #include "tests/unit/tool_runner.h"
@@ -101,6 +109,91 @@ TEST_F(UnsfxTarget, TwoNamesThatBecomeOneFailTheSecondEntry) {
     EXPECT_NE(unpacked.err.find("'" + target + "/\xC3\x81' was made earlier in this run for another entry"),
               std::string::npos) << unpacked.err;
     EXPECT_EQ(ReadTree(target), (std::map<std::string, std::string>{{"\xC3\x81", "first\n"}}));
+  }
+}
+
+// A file larger than the process may write (ulimit -f) ends the run as a full disk does, with
+// the message naming the file where it lies, rather than killing unsfx with SIGXFSZ.
+TEST_F(UnsfxTarget, AFileSizeLimitEndsTheRunAsAFullDisk) {
+  WriteFileBytes(dir_ / "src/a.txt", "small\n");
+  WriteFileBytes(dir_ / "src/big.bin", PseudoRandomBytes(200000, 5));
+  const std::string image = Build("src"), target = dir_ / "target";
+  const Outcome unpacked = RunShell("ulimit -f 64 && '" + kUnsfx + "' '" + image + "' '" + target + "'", dir_);
+  EXPECT_EQ(unpacked.exitCode, 1) << unpacked.err;
+  EXPECT_NE(unpacked.err.find("Error writing to " + target + "/big.bin."), std::string::npos) << unpacked.err;
+  std::map<std::string, std::string> tree = ReadTree(target);
+  EXPECT_EQ(tree.size(), 2u);
+  EXPECT_EQ(tree.count("big.bin"), 1u);
+  EXPECT_EQ(tree["a.txt"], "small\n");
+}
+
+// unsfx with its stderr on a pipe of one page: what it writes beyond that waits for the test.
+struct Started {
+  pid_t pid;
+  int errors;   // the pipe's reading end
+};
+
+Started StartWithErrorPipe(const std::vector<std::string>& arguments) {
+  int pipeEnds[2];
+  EXPECT_EQ(pipe(pipeEnds), 0);
+  EXPECT_EQ(fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096), 4096);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  return {pid, pipeEnds[0]};
+}
+
+std::string ReadAll(int descriptor) {
+  std::string all;
+  char piece[4096];
+  for (ssize_t got; (got = read(descriptor, piece, sizeof piece)) > 0;) all.append(piece, size_t(got));
+  return all;
+}
+
+// A signal part-way through: the run stops at the next piece it writes, unsfx names the file
+// left incomplete and ends as the signal ends a program. The run is held part-way without a
+// race: it reports the files it keeps on stderr, more than the pipe holds, and the signal
+// comes while the test has read only the first of it.
+TEST_F(UnsfxTarget, ASignalStopsTheRunAndSaysWhere) {
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = "kept-" + std::to_string(1000 + i) + ".txt";
+    WriteFileBytes(dir_ / "src/" + name, "archive\n");
+  }
+  WriteFileBytes(dir_ / "src/last.bin", PseudoRandomBytes(100000, 9));
+  const std::string image = Build("src");
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const std::string target = dir_ / "target";
+    RunShell("rm -rf '" + target + "' && cp -r '" + (dir_ / "src") + "' '" + target + "' && rm '" +
+                 target + "/last.bin'", dir_);
+    const Started unsfx = StartWithErrorPipe({kUnsfx, image, target});
+    char first[4096];
+    const ssize_t got = read(unsfx.errors, first, sizeof first);
+    ASSERT_GT(got, 0);
+    kill(unsfx.pid, signal);
+    const std::string errors = std::string(first, size_t(got)) + ReadAll(unsfx.errors);
+    close(unsfx.errors);
+    int status = 0;
+    waitpid(unsfx.pid, &status, 0);
+
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    const char* name = signal == SIGINT ? "SIGINT" : "SIGTERM";
+    EXPECT_NE(errors.find(std::string("unsfx: stopped by ") + name + " while writing '" + target +
+                          "/last.bin', which is left incomplete\n"),
+              std::string::npos) << errors;
+    std::map<std::string, std::string> tree = ReadTree(target);
+    EXPECT_EQ(tree.size(), 201u);
+    EXPECT_EQ(tree.count("last.bin"), 1u);
+    EXPECT_LT(tree["last.bin"].size(), 100000u);
   }
 }
 

@@ -1,6 +1,7 @@
 // unsfx: unpacks a self-extractor on Linux with the very code the stub runs. It makes the
 // stub's start-up checks, then one unattended run into the folder given; every box the stub
 // would show goes to stderr as its caption and text.
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -22,6 +23,7 @@
 #include "tools/mksfx/config_record.h"
 #include "tools/unsfx/disk_set.h"
 #include "tools/unsfx/password_input.h"
+#include "tools/unsfx/run_signals.h"
 #include "tools/unsfx/target_folder.h"
 #include "tools/unsfx/terminal.h"
 
@@ -46,7 +48,8 @@ const char kUsage[] =
     "\n"
     "Exit status: 0 when every file was unpacked, 1 when the run was abandoned (an entry that\n"
     "could not be created, a damaged archive, a full disk), 2 when the self-extractor was\n"
-    "refused or the command line is wrong.\n";
+    "refused or the command line is wrong. SIGINT or SIGTERM stops the run at once, names\n"
+    "the file left incomplete, and ends unsfx as that signal does (130 or 143 in a shell).\n";
 
 // The self-extractor's own codes where the meaning is the same, so that a script reads both alike.
 enum ExitStatus { kDone = kExitDone, kAbandoned = kExitAbandoned, kRefused = kExitRefused };
@@ -125,9 +128,22 @@ bool SetPath(char* to, size_t size, const std::string& path, const char* what) {
   return true;
 }
 
+// What a run stopped by a signal leaves: the file it was writing, and no other, is incomplete.
+[[noreturn]] void ReportInterruption(int signal, bool stopped) {
+  const char* name = signal == SIGINT ? "SIGINT" : "SIGTERM";
+  if (stopped) {
+    fprintf(stderr, "unsfx: stopped by %s while writing '%s', which is left incomplete\n", name,
+            HostShownPath(Context.DisplayName).c_str());
+  } else {
+    fprintf(stderr, "unsfx: stopped by %s after the last file\n", name);
+  }
+  EndAsInterrupted(signal);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   Options options;
   if (!ParseOptions(argc, argv, &options)) return kRefused;
   std::string password;
@@ -158,9 +174,11 @@ int main(int argc, char** argv) {
   StoredPassword = password.empty() ? nullptr : stored.data();
   Context.FilesDone = 0;
   Context.BytesDone = Context.LastMark = 0;
+  CatchInterruptions();
   const int result = ExtractAll();
   std::fill(stored.begin(), stored.end(), 0);   // the password does not outlive the run
   StoredPassword = nullptr;
+  if (CaughtInterruption() != 0) ReportInterruption(CaughtInterruption(), result != 0);
   ReleaseExtractBuffers();
   HostClearRoot();
 

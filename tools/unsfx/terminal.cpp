@@ -1,5 +1,5 @@
 // The stub's user-interface hooks over a terminal. There is no dialog, meter or cursor, so
-// those hooks have nothing to show; a run cannot be interrupted but by a signal.
+// those hooks have nothing to show; a run is interrupted by SIGINT or SIGTERM alone.
 #include "tools/unsfx/terminal.h"
 
 #include <stdio.h>
@@ -9,6 +9,7 @@
 #include "base/state.h"
 #include "extract/extract.h"
 #include "platform/host/target_root.h"
+#include "tools/unsfx/run_signals.h"
 #include "tools/unsfx/utf8_names.h"
 
 TerminalSettings Terminal;
@@ -77,7 +78,7 @@ int ShowBox(void*, const char* text, const char* caption, unsigned style) {
   }
 }
 
-bool PollAbort() { return false; }
+bool PollAbort() { return CaughtInterruption() != 0; }
 void ShowCurrentFile() {}
 void RefreshMeter(unsigned) {}
 void ShowWaitCursor(bool) {}
