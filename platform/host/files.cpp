@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <string>
 #include "platform/host/host_script.h"
+#include "platform/host/rooted_calls.h"
 #include "platform/platform.h"
 
 namespace {
@@ -85,6 +86,8 @@ FileHandle SysOpenRead(const char* path, bool) {
 }
 
 FileHandle SysCreateFile(const char* path) {
+  PathParts parts;
+  if (UnderRoot(path, &parts)) return Open(RootedCreateFile(parts), true);
   std::string hostPath;
   if (!HostPath(path, &hostPath)) return 0;
   return Open(open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), true);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <string>
 #include "platform/host/host_script.h"
+#include "platform/host/rooted_calls.h"
 #include "platform/platform.h"
 
 namespace {
@@ -28,19 +29,25 @@ bool EndsInSeparator(const char* path) {
 // As the item's attributes: a file or a folder of that name. No Windows name holds a wildcard,
 // so a path with one names nothing.
 bool SysPathExists(const char* path) {
+  if (strpbrk(path, "*?") != nullptr) return false;
+  PathParts parts;
+  if (UnderRoot(path, &parts)) return RootedExists(parts);
   std::string hostPath;
   struct stat status;
-  return HostPath(path, &hostPath) && hostPath.find_first_of("*?") == std::string::npos &&
-         lstat(hostPath.c_str(), &status) == 0;
+  return HostPath(path, &hostPath) && lstat(hostPath.c_str(), &status) == 0;
 }
 
 bool SysIsFolder(const char* path) {
+  PathParts parts;
+  if (UnderRoot(path, &parts)) return RootedIsFolder(parts);
   std::string hostPath;
   struct stat status;
   return HostPath(path, &hostPath) && stat(hostPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 bool SysCreateFolder(const char* path) {
+  PathParts parts;
+  if (UnderRoot(path, &parts)) return RootedCreateFolder(parts);
   std::string hostPath;
   return HostPath(path, &hostPath) && mkdir(hostPath.c_str(), 0777) == 0;
 }

@@ -1,6 +1,7 @@
 // unsfx: unpacks a self-extractor on Linux with the very code the stub runs. It makes the
 // stub's start-up checks, then one unattended run into the folder given; every box the stub
 // would show goes to stderr as its caption and text.
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,11 +19,13 @@
 #include "base/state.h"
 #include "base/text.h"
 #include "extract/extract.h"
+#include "platform/host/target_root.h"
 #include "tools/mksfx/config_record.h"
 #include "tools/unsfx/disk_set.h"
 #include "tools/unsfx/password_input.h"
+#include "tools/unsfx/run_signals.h"
+#include "tools/unsfx/target_folder.h"
 #include "tools/unsfx/terminal.h"
-#include "tools/unsfx/utf8_names.h"
 
 namespace {
 
@@ -40,8 +43,13 @@ const char kUsage[] =
     "  --password            ask for the password on the terminal (it is not shown)\n"
     "  -h, --help            show this help\n"
     "\n"
-    "Exit status: 0 when every file was unpacked, 1 when the run was abandoned, 2 when the\n"
-    "self-extractor was refused or the command line is wrong.\n";
+    "Every file and folder is created in place; a symbolic link already in FOLDER is never\n"
+    "followed, and an entry whose path goes through one is refused.\n"
+    "\n"
+    "Exit status: 0 when every file was unpacked, 1 when the run was abandoned (an entry that\n"
+    "could not be created, a damaged archive, a full disk), 2 when the self-extractor was\n"
+    "refused or the command line is wrong. SIGINT or SIGTERM stops the run at once, names\n"
+    "the file left incomplete, and ends unsfx as that signal does (130 or 143 in a shell).\n";
 
 // The self-extractor's own codes where the meaning is the same, so that a script reads both alike.
 enum ExitStatus { kDone = kExitDone, kAbandoned = kExitAbandoned, kRefused = kExitRefused };
@@ -120,9 +128,22 @@ bool SetPath(char* to, size_t size, const std::string& path, const char* what) {
   return true;
 }
 
+// What a run stopped by a signal leaves: the file it was writing, and no other, is incomplete.
+[[noreturn]] void ReportInterruption(int signal, bool stopped) {
+  const char* name = signal == SIGINT ? "SIGINT" : "SIGTERM";
+  if (stopped) {
+    fprintf(stderr, "unsfx: stopped by %s while writing '%s', which is left incomplete\n", name,
+            HostShownPath(Context.DisplayName).c_str());
+  } else {
+    fprintf(stderr, "unsfx: stopped by %s after the last file\n", name);
+  }
+  EndAsInterrupted(signal);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
   Options options;
   if (!ParseOptions(argc, argv, &options)) return kRefused;
   std::string password;
@@ -146,36 +167,27 @@ int main(int argc, char** argv) {
   if (!StartUp("", kRefused)) return kRefused;
 
   Terminal.page = mksfx::FindCodePage(mksfx::RecordedCodePage(Config), mksfx::CodePageKind::kAnsi);
-  Terminal.staging = MakeStagingFolder(options.folder);
-  if (Terminal.staging.empty()) return kRefused;
-  char* target = realpath(options.folder.c_str(), nullptr);
-  Terminal.target = target != nullptr ? target : options.folder;
-  free(target);
-  if (!SetPath(UnzipToFolder, sizeof UnzipToFolder, Terminal.staging, "folder")) {
-    rmdir(Terminal.staging.c_str());
-    return kRefused;
-  }
-  Terminal.staging = UnzipToFolder;
+  if (!OpenTarget(options.folder, Terminal.page)) return kRefused;
   OverwriteWithoutPrompt = options.overwrite;
   std::vector<char> stored(password.begin(), password.end());
   stored.push_back(0);
   StoredPassword = password.empty() ? nullptr : stored.data();
   Context.FilesDone = 0;
   Context.BytesDone = Context.LastMark = 0;
-  int result = ExtractAll();
+  CatchInterruptions();
+  const int result = ExtractAll();
   std::fill(stored.begin(), stored.end(), 0);   // the password does not outlive the run
   StoredPassword = nullptr;
-  const MoveTally moved = MoveIntoPlace(Terminal.staging, Terminal.target, Terminal.page, options.overwrite);
-  Context.FilesDone -= moved.keptExisting;
-  if (moved.failed > 0) result = -1;
+  if (CaughtInterruption() != 0) ReportInterruption(CaughtInterruption(), result != 0);
+  ReleaseExtractBuffers();
+  HostClearRoot();
 
-  char summary[300];
   if (result == 0) {
+    char summary[300];
     FormatText(summary, sizeof summary, MessageText(MSG_FILES_DONE), Context.FilesDone);
     printf("%s\n", summary);
   } else {
     fprintf(stderr, "%s\n", MessageText(MSG_ABORTED));
   }
-  ReleaseExtractBuffers();
   return result == 0 ? kDone : kAbandoned;
 }

@@ -10,10 +10,6 @@
 struct TerminalSettings {
   bool overwrite = false;              // the answer to an overwrite question
   const DiskSet* disks = nullptr;      // questions for its disks are answered by inserting them
-  // The stub's texts are in the image's code page, and they name the private folder the run
-  // unpacks into where the user knows the target.
-  const mksfx::CodePage* page = nullptr;
-  std::string staging;
-  std::string target;
+  const mksfx::CodePage* page = nullptr;   // the stub's texts are in the image's code page
 };
 extern TerminalSettings Terminal;

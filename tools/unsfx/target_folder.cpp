@@ -1,0 +1,40 @@
+#include "tools/unsfx/target_folder.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "base/state.h"
+#include "base/text.h"
+#include "platform/host/target_root.h"
+#include "tools/unsfx/utf8_names.h"
+
+bool OpenTarget(const std::string& folder, const mksfx::CodePage* page) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (error || descriptor < 0) {
+    fprintf(stderr, "unsfx: cannot make or open the folder '%s': %s\n", folder.c_str(),
+            error ? error.message().c_str() : strerror(errno));
+    if (descriptor >= 0) close(descriptor);
+    return false;
+  }
+  char* absolute = realpath(folder.c_str(), nullptr);
+  const std::string path = absolute != nullptr ? absolute : folder;
+  free(absolute);
+  if (path.size() >= sizeof UnzipToFolder) {
+    fprintf(stderr, "unsfx: the folder path is longer than %zu characters: %s\n",
+            sizeof UnzipToFolder - 1, path.c_str());
+    close(descriptor);
+    return false;
+  }
+  TextCopy(UnzipToFolder, path.c_str(), sizeof UnzipToFolder);
+  HostSetRoot(UnzipToFolder, descriptor, Utf8Names(page));
+  return true;
+}
