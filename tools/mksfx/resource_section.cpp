@@ -93,8 +93,9 @@ struct TreeReader {
     return &image[root + offset];
   }
 
-  // `path` holds the ids on the way down: type, then id. Each level goes one step deeper and
-  // each directory is read once, so the work is bounded by the directory's size.
+  // `path` holds the ids on the way down: type, then id. Each level goes one step deeper, each
+  // directory is read once and the leaves are counted, so every entry read leads to a new
+  // directory or a counted leaf: the work stays in proportion to the directory's size.
   void ReadDirectory(size_t offset, unsigned depth, uint16_t path[2]) {
     if (!directoriesRead.insert(offset).second)
       throw Failure("the resource directory reaches one of its directories twice");
