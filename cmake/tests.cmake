@@ -20,9 +20,12 @@ if(SFX_FUZZ)
     add_executable(${name} "${source}")
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    # The decoder's fuzzer takes the decoder alone; the others the whole core.
+    # The decoder's fuzzer takes the decoder alone, the resource reader's the builder's parts;
+    # the others the whole core.
     if(name STREQUAL "inflate_fuzzer")
       target_link_libraries(${name} PRIVATE sfxdecode)
+    elseif(name STREQUAL "resource_fuzzer")
+      target_link_libraries(${name} PRIVATE mksfxparts)
     else()
       target_link_libraries(${name} PRIVATE sfxscript)
     endif()

@@ -21,16 +21,20 @@ static bool LeadsUpward(const char* component, const char* end) {
   return dots >= 2;
 }
 
-// The names Windows keeps for its devices: CON, NUL, PRN, AUX, COM1 to COM9, LPT1 to LPT9. A
-// component opens the device in any folder, in any case, whatever follows its first dot and
-// with blanks before that dot dropped: "nul.txt", "Com1 .log" and "aux. ." all do.
+// The names Windows keeps for its devices: CON, NUL, PRN, AUX, COM1 to COM9, LPT1 to LPT9,
+// and COM and LPT with a superscript 1, 2 or 3 (B9, B2, B3 in Windows-1252), which Windows
+// counts as digits. A component opens the device in any folder, in any case, whatever follows
+// its first dot and with blanks before that dot dropped: "nul.txt", "Com1 .log" and "aux. ."
+// all do.
 static bool NamesDevice(const char* component, const char* end) {
   const char* stop = component;
   while (stop < end && *stop != '.') ++stop;
   while (stop > component && stop[-1] == ' ') --stop;
   const char* names = "CONNULPRNAUX";
   if (stop - component == 4) {
-    if (stop[-1] < '1' || stop[-1] > '9') return false;
+    unsigned char number = static_cast<unsigned char>(stop[-1]);
+    bool digit = number >= '1' && number <= '9';
+    if (!digit && number != 0xB9 && number != 0xB2 && number != 0xB3) return false;
     names = "COMLPT";
   } else if (stop - component != 3) {
     return false;
@@ -48,7 +52,10 @@ static bool NamesDevice(const char* component, const char* end) {
 // drive prefix (no ':' can stand in a Windows file name), a second leading separator (a root
 // or a UNC server), a leading separator with no folder in front, or an upward component. A
 // device name would send the data to a device, or wait on one, rather than to a file. An
-// empty name has nothing to create. The run ends before anything is created for the entry.
+// empty name has nothing to create. A NUL among the stored bytes (the local header's name
+// length) ends the name early: the bytes after it never meet these rules, and "d/" cut from
+// "d/<NUL>x" would make a folder entry whose data, never skipped, could hide entries of its
+// own. The run ends before anything is created for the entry.
 static void RefuseUnsafeName(const char* name) {
   bool unsafe = *name == 0;
   if (IsSeparator(*name)) {
@@ -61,14 +68,14 @@ static void RefuseUnsafeName(const char* name) {
     unsafe |= *c == ':';
     if (*c == 0 || IsSeparator(*c)) {
       unsafe |= LeadsUpward(component, c) || NamesDevice(component, c);
-      if (*c == 0) break;
+      if (*c == 0) {
+        unsafe |= unsigned(c - Context.EntryName) != Context.CurrentHeader.nameLength;
+        break;
+      }
       component = c + 1;
     }
   }
-  if (unsafe) {
-    FormatText(MessageBuffer, kMessageBufferSize, MessageText(MSG_UNSAFE_NAME), Context.DisplayName);
-    FatalMessage(MessageBuffer);
-  }
+  if (unsafe) FatalFormat(MSG_UNSAFE_NAME, Context.DisplayName);
 }
 
 // For files and folders alike: a single leading separator is dropped (two were refused), and

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Archives at the edge of the rules, unpacked unattended by the real stub: a valid Deflate stream
-# whose last bit is the last bit of the input, and an entry named after a DOS device, which would
-# open the device instead of a file.
+# whose last bit is the last bit of the input, and names the builder refuses, in images made by
+# hand: an entry named after a DOS device, which would open the device instead of a file, a name
+# that a NUL cuts short, and a name Windows cannot create.
 source "$(dirname "$0")/lib.sh"
 
 require_file "$SFX_STUB" "${MKSFX[0]}"
@@ -17,6 +18,61 @@ build_sfx() {
     cat "$E2E_TMP/mksfx.log"
     fail "mksfx could not make $SFX"
   }
+}
+
+# refuse_build INPUT MESSAGE: mksfx refuses INPUT with MESSAGE among its words, writing nothing.
+refuse_build() {
+  local refused="$E2E_TMP/refused.exe"
+  if "${MKSFX[@]}" "$1" -o "$refused" >"$E2E_TMP/mksfx.log" 2>&1; then
+    fail "mksfx built $1"
+  elif ! grep -qF -- "$2" "$E2E_TMP/mksfx.log"; then
+    cat "$E2E_TMP/mksfx.log"
+    fail "mksfx did not say: $2"
+  fi
+  [ ! -e "$refused" ] || fail "mksfx left $refused behind"
+}
+
+# rename_entry FROM TO: renames the entry FROM of SFX to TO, of the same length (Python escapes
+# such as \x00 allowed), in its local header and its central directory. The builder refuses
+# such names, and the self-check covers the stub, not the archive.
+rename_entry() {
+  python3 - "$SFX" "$1" "$2" <<'PY'
+import codecs, sys
+path, old, new = sys.argv[1], *(codecs.escape_decode(name)[0] for name in sys.argv[2:])
+assert len(old) == len(new)
+image = open(path, "rb").read()
+assert image.count(old) == 2, image.count(old)
+open(path, "wb").write(image.replace(old, new))
+PY
+}
+
+# zip_with_hidden ZIP NAME: a ZIP of a stored entry NAME (Python escapes allowed) whose data is
+# the local header and data of hidden.txt, then after.txt. Cut at its NUL, "d/<NUL>x" is a
+# folder entry whose data is never skipped, so hidden.txt would be extracted without having met
+# the name rules.
+zip_with_hidden() {
+  python3 - "$1" "$2" <<'PY'
+import codecs, struct, sys, zlib
+def local(name, data):
+    fields = struct.pack("<HHHHHIIIHH", 20, 0, 0, 0x6C2F, 0x5A8C, zlib.crc32(data), len(data),
+                         len(data), len(name), 0)
+    return fields, b"PK\3\4" + fields + name + data
+entries = [(codecs.escape_decode(sys.argv[2])[0], local(b"hidden.txt", b"hidden")[1]),
+           (b"after.txt", b"after")]
+body = central = b""
+for name, data in entries:
+    fields, record = local(name, data)
+    central += (b"PK\1\2" + struct.pack("<H", 20) + fields
+                + struct.pack("<HHHII", 0, 0, 0, 0, len(body)) + name)
+    body += record
+end = b"PK\5\6" + struct.pack("<HHHHIIH", 0, 0, 2, 2, len(central), len(body), 0)
+open(sys.argv[1], "wb").write(body + central + end)
+PY
+}
+
+# expect_nothing_created OUT
+expect_nothing_created() {
+  [ -z "$(ls -A "$1")" ] || fail "the run created something: $(ls -A "$1")"
 }
 
 # run_auto OUT: runs SFX unattended into OUT.
@@ -49,18 +105,10 @@ expect_output "exit=0"
 expect_file "$OUT/last-bit.txt" "abcdefghijbbbbbbb"
 
 e2e_case "an entry named after a device is refused before anything is created"
-# mksfx refuses such a name, so the image is built with a harmless one of the same length and
-# renamed inside: the self-check covers the stub, not the archive.
 CONTENT="$(make_test_dir content)"
 printf 'x' >"$CONTENT/nut.txt"
 build_sfx device "$CONTENT"
-python3 - "$SFX" <<'PY'
-import sys
-path = sys.argv[1]
-image = open(path, "rb").read()
-assert image.count(b"nut.txt") == 2   # the local header and the central directory
-open(path, "wb").write(image.replace(b"nut.txt", b"nul.txt"))
-PY
+rename_entry nut.txt nul.txt
 OUT="$(make_test_dir out-device)"
 run_driver --cmdline "\"setup.exe\" -AUTO $(winpath "$OUT")" -- "$SFX" <<'EOF'
 window Unsafe file name
@@ -70,6 +118,41 @@ EOF
 expect_status 0
 expect_line "text=Unsafe file name in Zip: \"nul.txt\" - unzip operation cancelled."
 expect_line "icon=error"
-[ -z "$(ls -A "$OUT")" ] || fail "the run created something: $(ls -A "$OUT")"
+expect_nothing_created "$OUT"
+
+e2e_case "a name that a NUL cuts short is refused by mksfx and by the stub"
+zip_with_hidden "$E2E_TMP/nul.zip" 'd/\x00x'
+refuse_build "$E2E_TMP/nul.zip" "entry 'd/\x00x': the name holds a NUL byte"
+zip_with_hidden "$E2E_TMP/cut.zip" 'd/Qx'
+build_sfx cut "$E2E_TMP/cut.zip"
+rename_entry 'd/Qx' 'd/\x00x'
+OUT="$(make_test_dir out-cut)"
+run_driver --cmdline "\"setup.exe\" -AUTO $(winpath "$OUT")" -- "$SFX" <<'EOF'
+window Unsafe file name
+press OK
+exit
+EOF
+expect_status 0
+expect_line "text=Unsafe file name in Zip: \"d/\" - unzip operation cancelled."
+expect_line "exit=1"
+expect_nothing_created "$OUT"
+
+e2e_case "a name Windows cannot create is refused by mksfx, and the stub creates nothing"
+CONTENT="$(make_test_dir content-what)"
+printf 'x' >"$CONTENT/what?.txt"
+refuse_build "$CONTENT" "entry 'what?.txt': the name holds '?'"
+mv "$CONTENT/what?.txt" "$CONTENT/whatQ.txt"
+build_sfx what "$CONTENT"
+rename_entry 'whatQ.txt' 'what?.txt'
+OUT="$(make_test_dir out-what)"
+run_driver --cmdline "\"setup.exe\" -AUTO $(winpath "$OUT")" -- "$SFX" <<'EOF'
+window Can't create
+press OK
+exit
+EOF
+expect_status 0
+expect_line "text=Can't create output file: $(winpath "$OUT")\\what?.txt"
+expect_line "exit=1"
+expect_nothing_created "$OUT"
 
 e2e_finish

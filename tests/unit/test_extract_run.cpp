@@ -227,7 +227,7 @@ TEST_F(ExtractRun, NamesOfTwoHundredBytesAtMost) {
 // anything is created for them.
 TEST_F(ExtractRun, UnsafeNamesAreRefused) {
   struct Case {
-    const char* name;
+    std::string name;
     bool noFolder;   // run with an empty unzip-to folder
   } cases[] = {
       {"../evil.txt", false},        {"..\\evil.txt", false},          {"a/../../evil.txt", false},
@@ -244,9 +244,14 @@ TEST_F(ExtractRun, UnsafeNamesAreRefused) {
       {"a/con/x", false},            {"con\\con", false},              {"docs/nul/", false},
       {"aux/", false},               {"con.", false},                  {"nul ", false},
       {"prn . txt", false},          {"com3. .", false},               {"/nul", false},
+      // COM and LPT with a superscript 1, 2 or 3 of Windows-1252.
+      {"COM\xB9", false},             {"lpt\xB2.txt", false},            {"a/Com\xB3/x", false},
+      // A NUL ends the name early; the rest never met these rules. The message shows what
+      // comes before it.
+      {std::string("d/\0x", 4), false}, {std::string("a.txt\0", 6), false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("name: '") + c.name + "'");
+    SCOPED_TRACE("name: '" + c.name + "'");
     HostResetScript();
     TempFolder work;
     LoadImage(MakeImage(BuildZip({{c.name, "evil"}, {"after.txt", "x"}})), work / "a/b/setup.exe");
@@ -257,7 +262,7 @@ TEST_F(ExtractRun, UnsafeNamesAreRefused) {
     EXPECT_EQ(RunExtract(folder, true), 2);
     ASSERT_EQ(chdir(current), 0);
     const std::string expected =
-        std::string("Unsafe file name in Zip: \"") + c.name + "\" - unzip operation cancelled.";
+        std::string("Unsafe file name in Zip: \"") + c.name.c_str() + "\" - unzip operation cancelled.";
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{expected});
     auto tree = ReadTree(work.path());
     tree.erase("a/b/setup.exe");
@@ -269,7 +274,8 @@ TEST_F(ExtractRun, OddButSafeNamesStayInside) {
   const std::vector<ZipEntry> entries = {
       {"/lead.txt", "1"}, {"./dot/a.txt", "2"}, {"x/./y/b.txt", "3"}, {"..name", "4"}, {"x..y/", ""},
       // Names that only look like devices.
-      {"com10.txt", "5"}, {"console", "6"}, {"lpt", "7"}, {"connul", "8"}, {"xnul.txt", "9"}};
+      {"com10.txt", "5"}, {"console", "6"}, {"lpt", "7"}, {"connul", "8"}, {"xnul.txt", "9"},
+      {"com\xB4.txt", "10"}};
   EXPECT_EQ(Extract(entries), 0);
   EXPECT_TRUE(HostBoxes().empty());
   EXPECT_EQ(ReadTree(Out()), (std::map<std::string, std::string>{{"com10.txt", "5"},
@@ -277,6 +283,7 @@ TEST_F(ExtractRun, OddButSafeNamesStayInside) {
                                                                  {"lpt", "7"},
                                                                  {"connul", "8"},
                                                                  {"xnul.txt", "9"},
+                                                                 {"com\xB4.txt", "10"},
                                                                  {"lead.txt", "1"},
                                                                  {"dot/", ""},
                                                                  {"dot/a.txt", "2"},

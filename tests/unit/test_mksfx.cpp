@@ -36,6 +36,7 @@ std::string Le16Bytes(uint16_t value) { return {char(value), char(value >> 8)}; 
 std::string Le32Bytes(uint32_t value) {
   return Le16Bytes(uint16_t(value)) + Le16Bytes(uint16_t(value >> 16));
 }
+const uint16_t kUtf8 = 0x0800;  // general-purpose flag bit 11: the name is UTF-8
 uint32_t AlignUp(uint32_t value, uint32_t alignment) {
   return (value + alignment - 1) / alignment * alignment;
 }
@@ -438,6 +439,10 @@ TEST_F(Mksfx, FolderNamesBecomeWindows1252) {
       {"not UTF-8, kept", "caf\xE9.txt", "--raw-names", "caf\xE9.txt", nullptr},
       {"UTF-8, kept", "caf\xC3\xA9.txt", "--raw-names", "caf\xC3\xA9.txt", nullptr},
       {"a colon", "x:y.txt", "", "", "'x:y.txt': the name holds ':'"},
+      {"a question mark", "what?.txt", "", "", "'what?.txt': the name holds '?'"},
+      {"a pipe, kept", "pipe|.txt", "--raw-names", "", "'pipe|.txt': the name holds '|'"},
+      {"a device with a superscript", "COM\xC2\xB9.txt", "", "",
+       "names a Windows device (COM\xC2\xB9)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -661,7 +666,8 @@ TEST_F(Mksfx, AsksForThePasswordOnTheTerminalWithoutEcho) {
 struct RefusalCase {
   const char* what;
   CraftedEntry entry;
-  const char* reason;  // part of the message; null: accepted
+  const char* reason;     // part of the message; null: accepted
+  std::string shown = "";  // the name as the message shows it; empty: as stored
 };
 
 TEST_F(Mksfx, RefusesEntriesTheStubCannotExtractNamingEach) {
@@ -709,6 +715,24 @@ TEST_F(Mksfx, RefusesEntriesTheStubCannotExtractNamingEach) {
       {"COM0 is no device", {"lpt0"}, nullptr},
       {"a device name inside a name is harmless", {"console/connul.txt"}, nullptr},
       {"a blank before a device name makes it harmless", {" con"}, nullptr},
+      // Windows counts the superscript digits of Windows-1252 as digits.
+      {"COM and a superscript one", {"COM\xC2\xB9.txt", 0, kUtf8}, "names a Windows device (COM\xC2\xB9)"},
+      {"lpt and a superscript three, as a folder", {"a/lpt\xC2\xB3/x", 0, kUtf8},
+       "component 'lpt\xC2\xB3' names a Windows device (LPT\xC2\xB3)"},
+      {"COM and a superscript two", {"Com\xC2\xB2", 0, kUtf8}, "names a Windows device (COM\xC2\xB2)"},
+      {"a superscript after two letters is harmless", {"co\xC2\xB9.txt", 0, kUtf8}, nullptr},
+      // Names Windows cannot create, and a NUL, where the self-extractor's copy of a name ends.
+      {"a NUL byte", {std::string("d/\0x", 4)}, "holds a NUL byte", "d/\\x00x"},
+      {"a NUL byte at the end", {std::string("x.txt\0", 6)}, "holds a NUL byte", "x.txt\\x00"},
+      {"a control character", {"ctl\x01.txt"}, "control character \\x01", "ctl\\x01.txt"},
+      {"the last control character", {"a/b\x1F"}, "control character \\x1F", "a/b\\x1F"},
+      {"DEL is harmless", {"del\x7F.txt"}, nullptr},
+      {"a question mark", {"what?.txt"}, "holds '?', which Windows cannot put in a file name"},
+      {"a pipe", {"pipe|.txt"}, "holds '|'"},
+      {"an asterisk", {"st*r.txt"}, "holds '*'"},
+      {"less than", {"a/<b"}, "holds '<'"},
+      {"greater than", {"a>b.txt"}, "holds '>'"},
+      {"a double quote", {"say \"hi\".txt"}, "holds '\"'"},
   };
   const std::string output = dir_ / "out.exe";
   for (const RefusalCase& c : cases) {
@@ -721,7 +745,8 @@ TEST_F(Mksfx, RefusesEntriesTheStubCannotExtractNamingEach) {
       continue;
     }
     EXPECT_EQ(built.exitCode, 1);
-    EXPECT_NE(built.err.find("entry '" + c.entry.name + "': "), std::string::npos) << built.err;
+    const std::string shown = c.shown.empty() ? c.entry.name : c.shown;
+    EXPECT_NE(built.err.find("entry '" + shown + "': "), std::string::npos) << built.err;
     EXPECT_NE(built.err.find(c.reason), std::string::npos) << built.err;
     EXPECT_EQ(built.err.find("fine.txt"), std::string::npos) << built.err;
     EXPECT_FALSE(PathPresent(output));
@@ -792,6 +817,39 @@ TEST_F(Mksfx, CheckNamesEachStartUpCheckThatFails) {
       EXPECT_EQ(checked.err, "mksfx: " + path + ": failed: " + damage.failed + "\n") << checked.out;
     }
   }
+}
+
+// The stub's copy of a name ends at its first NUL. Here that makes "d/" a folder entry with
+// nothing to skip, so an older stub would go on to extract the local header hidden in its
+// data: --check lists what that walk meets and fails, naming the entry as stored. A name
+// Windows cannot create fails it too.
+TEST_F(Mksfx, CheckReadsANameOnlyUpToItsFirstNul) {
+  const std::string hiddenZip = CraftZip({{"hidden.txt", 0, 0, "hidden\n"}});
+  const std::string hidden = hiddenZip.substr(0, 30 + 10 + 7);  // its local header and data
+  WriteFileBytes(dir_ / "in.zip", CraftZip({{"d/Qx", 0, 0, hidden}, {"after.txt"}}));
+  const std::string output = dir_ / "out.exe";
+  ASSERT_EQ(Build(dir_ / "in.zip", output).exitCode, 0);
+  std::string image = ReadFileBytes(output);
+  // In the local headers and the central directory; a name Windows cannot create fails too.
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"d/Qx", {"d/\0x", 4}},
+                                 {"after.txt", "aft|r.txt"}})
+    for (size_t at = image.find(from); at != std::string::npos; at = image.find(from, at))
+      image.replace(at, from.size(), to);
+  WriteFileBytes(output, image);
+
+  const Outcome checked = RunShell("'" + kMksfx + "' --check '" + output + "'", dir_);
+  EXPECT_EQ(checked.exitCode, 1);
+  EXPECT_EQ(checked.err, "mksfx: " + output + ": failed: archive\n");
+  EXPECT_NE(checked.out.find("  archive: FAILED: entry 'd/\\x00x': the name holds a NUL byte, "
+                             "where the self-extractor would end it; entry 'aft|r.txt': the name "
+                             "holds '|'"),
+            std::string::npos)
+      << checked.out;
+  const std::string listed = "  stored           47            47  d/\n"
+                             "  stored            7             7  hidden.txt\n"
+                             "  stored            4             4  aft|r.txt\n"
+                             "  3 entries,";
+  EXPECT_NE(checked.out.find(listed), std::string::npos) << checked.out;
 }
 
 // A failed build leaves no output file and no partial one, and an earlier file untouched.

@@ -199,6 +199,80 @@ TEST_P(MksfxResources, CheckListsTheResources) {
       << checked.out;
 }
 
+// A resource tree: directories one after another, then one data entry for `data` bytes at
+// `address`. Each directory lists its entries' targets: another directory by its index, or
+// kLeaf for the data entry. Entries take the ids 1, 2, 3, ...
+const int kLeaf = -1;
+std::string ResourceTree(const std::vector<std::vector<int>>& directories, uint32_t address,
+                         uint32_t data) {
+  const auto le = [](uint32_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += char(value >> (8 * i));
+    return out;
+  };
+  std::vector<uint32_t> offsets;
+  uint32_t end = 0;
+  for (const std::vector<int>& targets : directories) {
+    offsets.push_back(end);
+    end += uint32_t(16 + 8 * targets.size());
+  }
+  std::string tree;
+  for (const std::vector<int>& targets : directories) {
+    tree += std::string(14, '\0') + le(uint32_t(targets.size()), 2);
+    for (size_t i = 0; i < targets.size(); ++i)
+      tree += le(uint32_t(i + 1), 4) +
+              le(targets[i] == kLeaf ? end : offsets[size_t(targets[i])] | 0x80000000u, 4);
+  }
+  return tree + le(address, 4) + le(data, 4) + std::string(8, '\0');
+}
+
+// A small file must not make --check do work out of all proportion to it: a tree whose
+// directories all point at one below names N^3 resources in 24 N bytes (at N = 40 and leaves
+// of 17 KB, 14 s and 2.2 GB), and overlapping directories can name billions. The tree is
+// written over the resources of an image built with a large icon, so that it has room.
+TEST_P(MksfxResources, CheckRefusesResourceTreesOutOfProportionToTheFile) {
+  WriteFileBytes(dir_ / "large.ico", IconFile({256, 256}));
+  const Outcome made = Build("out.exe", "--icon '" + (dir_ / "large.ico") + "'");
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const std::string built = ReadFileBytes(dir_ / "out.exe");
+  const uint32_t pe = GetLe32(built, 60);
+  const size_t optional = pe + 24, table = optional + GetLe16(built, pe + 20);
+  const size_t resourceEntry = optional + (GetLe16(built, optional) == 0x20B ? 112 : 96) + 16;
+  size_t section = table;
+  while (built.compare(section, 8, std::string(".rsrc\0\0\0", 8)) != 0) section += 40;
+  const uint32_t address = GetLe32(built, section + 12), room = GetLe32(built, section + 16);
+  const uint32_t start = GetLe32(built, section + 20);
+
+  const std::vector<int> same(16, 1), below(16, 2), leaves(16, kLeaf), most(65535, kLeaf);
+  struct Case {
+    const char* what;
+    std::vector<std::vector<int>> directories;
+    const char* line;  // the resources line of --check
+  } cases[] = {
+      {"every entry pointing at the same directory below", {same, below, leaves},
+       "FAILED: the resource directory reaches one of its directories twice"},
+      {"two ids sharing their language directory", {{1}, {2, 2}, {kLeaf}},
+       "FAILED: the resource directory reaches one of its directories twice"},
+      {"as many resources as mksfx writes at most", {{1}, {2, 3}, most, {kLeaf, kLeaf, kLeaf}},
+       "ok (none)"},
+      {"one more", {{1}, {2, 3}, most, {kLeaf, kLeaf, kLeaf, kLeaf}},
+       "FAILED: the resource directory holds more than 65538 resources"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string tree = ResourceTree(c.directories, address, 16);
+    ASSERT_LE(tree.size(), room);
+    std::string image = built;
+    image.replace(start, tree.size(), tree);
+    image.replace(resourceEntry + 4, 4, built.substr(section + 16, 4));  // the whole section
+    WriteFileBytes(dir_ / "hostile.exe", image);
+    const Outcome checked =
+        RunShell("timeout 60 '" + kMksfx + "' --check '" + (dir_ / "hostile.exe") + "'", dir_);
+    EXPECT_NE(checked.out.find(std::string("\n  resources: ") + c.line + "\n"), std::string::npos)
+        << checked.out << checked.err;
+  }
+}
+
 // The stubs' headers fill one block with room for one more section header: they grow by one
 // block, every section's data moves down by as much, and nothing else of the stub changes.
 TEST_P(MksfxResources, GrowsTheHeadersAndMovesEverySectionWhole) {

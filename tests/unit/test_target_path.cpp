@@ -26,8 +26,10 @@ class TargetPath : public ::testing::Test {
   }
   void TearDown() override { UnzipToFolder[0] = 0; }
 
+  // As the walker leaves an entry: its name read, whole, with the length the header gave.
   static void SetEntry(const std::string& folder, const std::string& name) {
     TextCopy(UnzipToFolder, folder.c_str(), sizeof UnzipToFolder);
+    Context.CurrentHeader.nameLength = uint16_t(name.size());
     TextCopy(Context.EntryName, name.c_str(), sizeof Context.EntryName);
     TextCopy(Context.DisplayName, name.c_str(), sizeof Context.DisplayName);
   }

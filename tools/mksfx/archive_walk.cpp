@@ -104,23 +104,28 @@ class Walker {
     at_ += 26;
     if (nameLength > kMaxNameLength) return Stop("a name longer than 200 bytes" + At(recordStart));
     if (!Has(nameLength)) return Stop("a name is cut short" + At(recordStart));
-    entry.name.assign(reinterpret_cast<const char*>(&image_[at_]), nameLength);
+    const std::string stored(reinterpret_cast<const char*>(&image_[at_]), nameLength);
+    // The stub's copy of a name ends at its first NUL: what it takes for a folder, and so what
+    // it skips, follows from that name, not from the stored one.
+    entry.name = stored.substr(0, stored.find('\0'));
     at_ += uint64_t(nameLength) + extraLength;
 
-    ZipEntry asStored;
-    asStored.name = entry.name;
-    asStored.flags = entry.flags;
-    asStored.method = entry.method;
-    asStored.compressedSize = entry.compressedSize;
-    asStored.uncompressedSize = entry.uncompressedSize;
-    const std::string refusal = RefusalReason(asStored);
-    const std::string label = "entry '" + ReadableName(entry.name, page_) + "': ";
+    ZipEntry asSeen;
+    asSeen.name = entry.name;
+    asSeen.flags = entry.flags;
+    asSeen.method = entry.method;
+    asSeen.compressedSize = entry.compressedSize;
+    asSeen.uncompressedSize = entry.uncompressedSize;
+    ZipEntry asStored = asSeen;
+    asStored.name = stored;
+    const std::string refusal = RefusalReason(asStored, page_);
+    const std::string label = "entry '" + ReadableName(stored, page_) + "': ";
     if (!refusal.empty()) walk_.problems.push_back(label + refusal);
 
-    const bool folder = asStored.IsFolder();
+    const bool folder = asSeen.IsFolder();
     const uint64_t skipped = folder && entry.uncompressedSize != 0 ? 0 : entry.compressedSize;
     if (!Has(skipped)) return Stop(label + "its data runs past the end");
-    if (!folder && refusal.empty() && !asStored.IsEncrypted() && entry.compressedSize > 0)
+    if (!folder && refusal.empty() && !asSeen.IsEncrypted() && entry.compressedSize > 0)
       CheckEntryData(&image_[at_], entry, crc, label, walk_.problems);
     at_ += skipped;
     if (entry.flags & kFlagDescriptor) at_ += kDescriptorSize;

@@ -2,6 +2,8 @@
 // knows two methods and traditional encryption. Everything else is refused here, by entry.
 #include "tools/mksfx/entry_rules.h"
 
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace mksfx {
@@ -42,7 +44,9 @@ bool LeadsUpward(const std::string& component) {
 
 // The device a component opens on Windows, or an empty string. CON, NUL, PRN, AUX, COM1 to
 // COM9 and LPT1 to LPT9 name devices in every folder, in any case, whatever follows their
-// first dot and with blanks before that dot dropped: "nul.txt", "Com1 .log", "aux. .".
+// first dot and with blanks before that dot dropped: "nul.txt", "Com1 .log", "aux. .". So do
+// COM and LPT followed by a superscript 1, 2 or 3 (bytes B9, B2, B3 of Windows-1252), which
+// Windows counts as digits; the self-extractor refuses those bytes whatever the code page.
 std::string DeviceName(const std::string& component) {
   std::string base = component.substr(0, component.find('.'));
   base.erase(base.find_last_not_of(' ') + 1);
@@ -50,8 +54,12 @@ std::string DeviceName(const std::string& component) {
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
   for (const char* device : {"CON", "NUL", "PRN", "AUX"})
     if (base == device) return base;
-  const bool numbered = base.size() == 4 && base[3] >= '1' && base[3] <= '9';
-  if (numbered && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0)) return base;
+  if (base.size() != 4 || (base.compare(0, 3, "COM") != 0 && base.compare(0, 3, "LPT") != 0))
+    return "";
+  const unsigned char number = base[3];
+  if (number >= '1' && number <= '9') return base;
+  if (number == 0xB9 || number == 0xB2 || number == 0xB3)
+    return ReadableName(base, FindCodePage(kWindows1252, CodePageKind::kAnsi));
   return "";
 }
 
@@ -67,9 +75,28 @@ std::vector<std::string> Components(const std::string& name) {
   return components;
 }
 
-// The self-extractor stops its run at a name it finds unsafe; these are its rules, so that
-// a self-extractor never fails on one on the user's machine.
-std::string NameProblem(const std::string& name) {
+// Windows creates no file whose name holds one of these or a byte from 1 to 31.
+const char kCharactersWindowsRefuses[] = "<>\"|?*";
+
+std::string ByteProblem(const std::string& name) {
+  for (const char c : name) {
+    if (c == 0) return "the name holds a NUL byte, where the self-extractor would end it";
+    if (c > 0 && c < 0x20) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02X", unsigned(c));
+      return std::string("the name holds the control character ") + code +
+             ", which Windows cannot put in a file name";
+    }
+    if (std::strchr(kCharactersWindowsRefuses, c) != nullptr)
+      return std::string("the name holds '") + c + "', which Windows cannot put in a file name";
+  }
+  return "";
+}
+
+// The self-extractor stops its run at a name it finds unsafe, and Windows at a name it cannot
+// create; these are their rules, so that a self-extractor never fails on one on the user's
+// machine. Components are shown as text of `page`.
+std::string NameProblem(const std::string& name, const CodePage* page) {
   if (name.empty()) return "the name is empty";
   if (name.size() > kMaxNameLength)
     return "the name is " + std::to_string(name.size()) + " bytes long; at most " +
@@ -77,12 +104,15 @@ std::string NameProblem(const std::string& name) {
   if (IsSeparator(name[0])) return "the name is an absolute path (it starts with a separator)";
   if (name.find(':') != std::string::npos)
     return "the name holds ':', which Windows takes for a drive or a stream";
+  const std::string byteProblem = ByteProblem(name);
+  if (!byteProblem.empty()) return byteProblem;
   for (const std::string& component : Components(name)) {
+    const std::string shown = ReadableName(component, page);
     if (LeadsUpward(component))
-      return "the name leads outside the unzip-to folder (the component '" + component + "')";
+      return "the name leads outside the unzip-to folder (the component '" + shown + "')";
     const std::string device = DeviceName(component);
     if (!device.empty())
-      return "the component '" + component + "' names a Windows device (" + device +
+      return "the component '" + shown + "' names a Windows device (" + device +
              "), which would take the data instead of a file";
   }
   return "";
@@ -90,8 +120,8 @@ std::string NameProblem(const std::string& name) {
 
 }  // namespace
 
-std::string RefusalReason(const ZipEntry& entry) {
-  const std::string nameProblem = NameProblem(entry.name);
+std::string RefusalReason(const ZipEntry& entry, const CodePage* page) {
+  const std::string nameProblem = NameProblem(entry.name, page);
   if (!nameProblem.empty()) return nameProblem;
   if (entry.compressedSize > 0xFFFFFFFF || entry.uncompressedSize > 0xFFFFFFFF)
     return "it is larger than 4 GB (ZIP64 sizes)";
@@ -112,7 +142,7 @@ void RefuseUnextractable(const ZipArchive& archive, const CodePage* page) {
   std::string list;
   size_t refused = 0;
   for (const ZipEntry& entry : archive.entries) {
-    const std::string reason = RefusalReason(entry);
+    const std::string reason = RefusalReason(entry, page);
     if (reason.empty()) continue;
     ++refused;
     list += "\n  entry '" + ReadableName(entry.name, page) + "': " + reason;

@@ -7,8 +7,9 @@
 
 namespace mksfx {
 
-// Why the stub could not extract the entry, or an empty string when it can.
-std::string RefusalReason(const ZipEntry& entry);
+// Why the stub could not extract the entry, or an empty string when it can; a part of the
+// name is shown as text of ANSI code page `page` (null: bytes above 0x7F escaped).
+std::string RefusalReason(const ZipEntry& entry, const CodePage* page);
 
 // Throws one Failure that lists every refused entry with its reason; names are shown as
 // text of ANSI code page `page` (null: bytes above 0x7F escaped).

@@ -9,8 +9,8 @@ namespace {
 
 const uint16_t kFirstId = 1;  // the id Windows looks under for a program's manifest
 
-const Resource* Find(const std::vector<Resource>& resources, uint16_t type) {
-  for (const Resource& resource : resources)
+const ResourceLocation* Find(const std::vector<ResourceLocation>& resources, uint16_t type) {
+  for (const ResourceLocation& resource : resources)
     if (resource.type == type) return &resource;
   return nullptr;
 }
@@ -31,15 +31,17 @@ std::vector<Resource> MakeProgramResources(const ResourceChoices& choices,
 }
 
 ResourceSummary SummariseResources(const Bytes& image) {
-  const std::vector<Resource> resources = ReadResources(image, ReadPeLayout(image));
+  const PeLayout layout = ReadPeLayout(image);
+  const std::vector<ResourceLocation> resources = ReadResources(image, layout);
   ResourceSummary summary;
-  if (const Resource* manifest = Find(resources, kManifestResource))
-    summary.executionLevel =
-        ExecutionLevel(std::string(manifest->data.begin(), manifest->data.end()));
-  if (const Resource* group = Find(resources, kIconGroupResource))
-    summary.iconSizes = IconGroupSizes(group->data);
-  if (const Resource* version = Find(resources, kVersionResource))
-    summary.version = ReadVersionStrings(version->data);
+  if (const ResourceLocation* manifest = Find(resources, kManifestResource)) {
+    const Bytes text = ResourceData(image, layout, *manifest);
+    summary.executionLevel = ExecutionLevel(std::string(text.begin(), text.end()));
+  }
+  if (const ResourceLocation* group = Find(resources, kIconGroupResource))
+    summary.iconSizes = IconGroupSizes(ResourceData(image, layout, *group));
+  if (const ResourceLocation* version = Find(resources, kVersionResource))
+    summary.version = ReadVersionStrings(ResourceData(image, layout, *version));
   return summary;
 }
 

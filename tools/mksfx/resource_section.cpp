@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <string>
 
 namespace mksfx {
 namespace {
@@ -80,10 +82,10 @@ namespace {
 
 struct TreeReader {
   const Bytes& image;
-  const PeLayout& layout;
   size_t root;   // file offset
   size_t limit;  // end of the directory's bytes in the file
-  std::vector<Resource> found;
+  std::set<size_t> directoriesRead;
+  std::vector<ResourceLocation> found;
 
   const unsigned char* At(size_t offset, size_t size) {
     if (offset > limit - root || size > limit - root - offset)
@@ -91,8 +93,12 @@ struct TreeReader {
     return &image[root + offset];
   }
 
-  // `path` holds the ids on the way down: type, then id.
+  // `path` holds the ids on the way down: type, then id. Each level goes one step deeper, each
+  // directory is read once and the leaves are counted, so every entry read leads to a new
+  // directory or a counted leaf: the work stays in proportion to the directory's size.
   void ReadDirectory(size_t offset, unsigned depth, uint16_t path[2]) {
+    if (!directoriesRead.insert(offset).second)
+      throw Failure("the resource directory reaches one of its directories twice");
     const unsigned char* header = At(offset, kDirectorySize);
     const unsigned named = Get16(header + 12), byId = Get16(header + 14);
     if (named != 0) throw Failure("the resource directory names an entry by text");
@@ -113,29 +119,32 @@ struct TreeReader {
   }
 
   void ReadLeaf(size_t offset, const uint16_t path[2], uint16_t language) {
+    if (found.size() == kMostResources)
+      throw Failure("the resource directory holds more than " + std::to_string(kMostResources) +
+                    " resources");
     const unsigned char* leaf = At(offset, kDataEntrySize);
-    const uint32_t address = Get32(leaf), size = Get32(leaf + 4);
-    const std::optional<size_t> data = FileOffsetOf(image, layout, address, size);
-    if (!data) throw Failure("a resource's data lies outside the file");
-    found.push_back({path[0], path[1], language,
-                     Bytes(image.begin() + ptrdiff_t(*data),
-                           image.begin() + ptrdiff_t(*data + size))});
+    found.push_back({path[0], path[1], language, Get32(leaf), Get32(leaf + 4)});
   }
 };
 
 }  // namespace
 
-std::vector<Resource> ReadResources(const Bytes& image, const PeLayout& layout) {
+std::vector<ResourceLocation> ReadResources(const Bytes& image, const PeLayout& layout) {
   const DataDirectory directory = GetDataDirectory(image, layout, kResourceDirectory);
   if (directory.address == 0 && directory.size == 0) return {};
   const std::optional<size_t> root =
       FileOffsetOf(image, layout, directory.address, directory.size);
   if (!root) throw Failure("the resource directory lies outside the file");
-  // Each level goes one step deeper, so a tree that points back into itself still ends.
-  TreeReader reader{image, layout, *root, *root + directory.size, {}};
+  TreeReader reader{image, *root, *root + directory.size, {}, {}};
   uint16_t path[2] = {0, 0};
   reader.ReadDirectory(0, 0, path);
   return reader.found;
+}
+
+Bytes ResourceData(const Bytes& image, const PeLayout& layout, const ResourceLocation& resource) {
+  const std::optional<size_t> data = FileOffsetOf(image, layout, resource.address, resource.size);
+  if (!data) throw Failure("a resource's data lies outside the file");
+  return Bytes(image.begin() + ptrdiff_t(*data), image.begin() + ptrdiff_t(*data + resource.size));
 }
 
 }  // namespace mksfx
