@@ -33,6 +33,22 @@ with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as archive:
 PYTHON
 }
 
+# Says "MS-DOS" in the "version made by" of every central header of $1, as Java's
+# ZipOutputStream, Node's archivers and minizip do whatever encoding their names are in.
+say_ms_dos() {
+  python3 - "$1" <<'PYTHON'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+at = data.find(b"PK\1\2")
+while at >= 0:
+    data[at + 5] = 0
+    at = data.find(b"PK\1\2", at + 4)
+open(sys.argv[1], "wb").write(data)
+PYTHON
+}
+zip_java_cp1252() { zip_bsdtar_cp1252 "$@" && say_ms_dos "$2"; }  # Windows-1252, "MS-DOS"
+zip_minizip() { zip_info_zip "$@" && say_ms_dos "$2"; }             # UTF-8, no mark, "MS-DOS"
+
 # Packs $1 with the options that follow, unpacks it unattended and compares the trees.
 unpacks_as_packed() {
   local input=$1 name=$2 sfx out
@@ -51,7 +67,7 @@ SCRIPT
   diff -r "${SOURCE:-$CONTENT}" "$out" || fail "the names unpacked into $out differ"
 }
 
-for producer in info_zip zipfile bsdtar_cp1252 jar; do
+for producer in info_zip zipfile bsdtar_cp1252 java_cp1252 minizip jar; do
   e2e_case "a ZIP file from $producer"
   if [ "$producer" = jar ] && ! command -v jar >/dev/null; then
     e2e_log "jar is not installed: case left out"

@@ -355,6 +355,20 @@ struct Producer {
   const char* command;  // run in the source folder; writes ../in.zip
 };
 
+// A listing of RawList with names as mksfx writes them: without a leading "./", and without
+// the entry "./".
+std::string WithoutLeadingDots(const std::string& listing) {
+  std::string kept;
+  for (size_t at = 0; at < listing.size();) {
+    const size_t end = listing.find('\n', at);
+    std::string line = listing.substr(at, end - at + 1);
+    at = end == std::string::npos ? listing.size() : end + 1;
+    if (line.compare(0, 3, "./ ") == 0) continue;
+    kept += line.compare(0, 2, "./") == 0 ? line.substr(2) : line;
+  }
+  return kept;
+}
+
 // Each producer's entries keep their data; local headers become true (the stub's run checks
 // every CRC and size against them), whatever descriptors, prefixes and trailers came with them.
 TEST_F(Mksfx, KeepsTheDataOfZipsFromCommonProducers) {
@@ -388,7 +402,7 @@ TEST_F(Mksfx, KeepsTheDataOfZipsFromCommonProducers) {
     const std::string output = dir_ / "out.exe";
     const Outcome built = Build(dir_ / "in.zip", output);
     ASSERT_EQ(built.exitCode, 0) << built.err;
-    EXPECT_EQ(RawList(output), RawList(dir_ / "in.zip"));
+    EXPECT_EQ(RawList(output), WithoutLeadingDots(RawList(dir_ / "in.zip")));
     EXPECT_TRUE(StartsLikeStub(ReadFileBytes(output)));
     EXPECT_EQ(ExtractLikeStub(output), ReadTree(source_));
     EXPECT_EQ(RecordOf(ReadFileBytes(output)).flags & SFX_ASK_PASSWORD, 0u);
