@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # File names with accents and in other scripts, created by the real stub: the ZIP files of
-# several producers and a folder, packed for Windows-1252, unpack under the names they had on
-# Linux; a folder of Cyrillic names packed with --codepage 1251 does the same where the ANSI
+# several producers (two of them saying "MS-DOS" over names in Windows-1252 and in UTF-8) and
+# a folder, packed for Windows-1252, unpack under the names they had on Linux, and a default
+# folder typed in UTF-8 is created under the same name; a folder of Cyrillic names packed with --codepage 1251 does the same where the ANSI
 # code page is 1251. Wine turns the stub's ANSI names into the host's UTF-8 ones, so a diff
 # of the trees compares the names as Windows created them.
 source "$(dirname "$0")/lib.sh"
@@ -79,6 +80,20 @@ done
 
 e2e_case "a folder"
 unpacks_as_packed "$CONTENT" folder
+
+e2e_case "a default folder typed in UTF-8"
+OUT="$(make_test_dir default-out)"
+if "${MKSFX[@]}" --auto --default-folder "$(winpath "$OUT")\\Café" "$CONTENT" \
+  -o "$E2E_TMP/default.exe" >"$E2E_TMP/mksfx.log" 2>&1; then
+  run_driver -- "$E2E_TMP/default.exe" <<'SCRIPT'
+exit
+SCRIPT
+  expect_output "exit=0"
+  diff -r "$CONTENT" "$OUT/Café" || fail "the files did not go into $OUT/Café: $(ls "$OUT")"
+else
+  cat "$E2E_TMP/mksfx.log"
+  fail "mksfx failed"
+fi
 
 e2e_case "--codepage 1251 where the ANSI code page is 1251"
 CYRILLIC="$(make_test_dir cyrillic)"

@@ -322,6 +322,60 @@ TEST_F(Mksfx, FromAFolderWritesTheImageLayout) {
             "a b.txt 0\nemptydir/ 0\nhello.txt 8\nsub/data.bin 0\nsub/deeper/empty.txt 0\n");
 }
 
+// The self-extractor shows its settings texts in the ANSI code page, so text typed in UTF-8
+// is converted like names (ASCII stays byte for byte, as above); a text that does not
+// convert stops the build naming its option.
+TEST_F(Mksfx, SettingsTextsAreConvertedToTheTargetCodePage) {
+  const std::string output = dir_ / "out.exe";
+  const auto texts = [&] {
+    const std::string image = ReadFileBytes(output);
+    const SfxConfig record = RecordOf(image);
+    return image.substr(record.headerStart, record.zipStart - record.headerStart);
+  };
+  // A byte order mark, "Grüße", a Windows line end.
+  WriteFileBytes(dir_ / "message.txt", "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e\r\n");
+  Outcome built = Build(source_, output,
+                        "--fast --default-folder 'C:\\Caf\xC3\xA9' --message-file '" +
+                            (dir_ / "message.txt") +
+                            "' --caption '\xE2\x82\xAC 5' --info 'na\xC3\xAFve'");
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  EXPECT_EQ(texts(), std::string("C:\\Caf\xE9\0\0Gr\xFC\xDF" "e\0\x80 5\0na\xEFve\0", 25));
+  EXPECT_TRUE(StartsLikeStub(ReadFileBytes(output)));
+  EXPECT_STREQ(UnzipToFolder, "C:\\Caf\xE9");
+  const Outcome checked = RunShell("'" + kMksfx + "' --check '" + output + "'", dir_);
+  EXPECT_NE(checked.out.find("caption:         \"\xE2\x82\xAC 5\""), std::string::npos)
+      << checked.out;
+  EXPECT_NE(checked.out.find("opening message: \"Gr\xC3\xBC\xC3\x9F" "e\""), std::string::npos);
+
+  // Привет, in Windows-1251 for Cyrillic systems.
+  const std::string cyrillic = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+  built = Build(source_, output, "--fast --codepage 1251 --caption '" + cyrillic + "'");
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  EXPECT_EQ(texts(), std::string("\0\0\0\xCF\xF0\xE8\xE2\xE5\xF2\0\0", 11));
+
+  WriteFileBytes(dir_ / "info.txt", cyrillic + "\n");
+  const struct {
+    std::string options;
+    std::string message;
+  } refused[] = {
+      {"--caption '\xE6\x97\xA5'",
+       "the text of --caption has a character ('\xE6\x97\xA5') that code page 1252 cannot hold"},
+      {"--default-folder 'C:\\\xD0\x9F'",
+       "the text of --default-folder has a character ('\xD0\x9F')"},
+      {"--message \"$(printf 'x\\377')\"", "the text of --message is not UTF-8"},
+      {"--info-file '" + (dir_ / "info.txt") + "'",
+       "the text of --info-file '" + (dir_ / "info.txt") + "' has a character ('\xD0\x9F')"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.options);
+    unlink(output.c_str());
+    built = Build(source_, output, "--fast " + c.options);
+    EXPECT_EQ(built.exitCode, 1);
+    EXPECT_NE(built.err.find(c.message), std::string::npos) << built.err;
+    EXPECT_FALSE(PathPresent(output));
+  }
+}
+
 TEST_F(Mksfx, SameInputsGiveTheSameBytesAndFileTimesBecomeDosTimes) {
   struct tm local {};
   local.tm_year = 2020 - 1900;

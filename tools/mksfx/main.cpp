@@ -138,6 +138,7 @@ int Build(const Options& options, const char* argv0) {
 
   SfxSettings settings;
   settings.texts = options.texts;
+  ConvertSettingsTexts(settings.texts, options.textSources, codePage);
   settings.flags = options.flags;
   settings.passwordPrompt = options.passwordPrompt;
   settings.codePage = codePage;
