@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # File names with accents and in other scripts, created by the real stub: the ZIP files of
-# several producers and a folder, packed for Windows-1252, unpack under the names they had on
-# Linux; a folder of Cyrillic names packed with --codepage 1251 does the same where the ANSI
+# several producers (two of them saying "MS-DOS" over names in Windows-1252 and in UTF-8) and
+# a folder, packed for Windows-1252, unpack under the names they had on Linux, and a default
+# folder typed in UTF-8 is created under the same name; a folder of Cyrillic names packed with --codepage 1251 does the same where the ANSI
 # code page is 1251. Wine turns the stub's ANSI names into the host's UTF-8 ones, so a diff
 # of the trees compares the names as Windows created them.
 source "$(dirname "$0")/lib.sh"
@@ -33,6 +34,22 @@ with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as archive:
 PYTHON
 }
 
+# Says "MS-DOS" in the "version made by" of every central header of $1, as Java's
+# ZipOutputStream, Node's archivers and minizip do whatever encoding their names are in.
+say_ms_dos() {
+  python3 - "$1" <<'PYTHON'
+import sys
+data = bytearray(open(sys.argv[1], "rb").read())
+at = data.find(b"PK\1\2")
+while at >= 0:
+    data[at + 5] = 0
+    at = data.find(b"PK\1\2", at + 4)
+open(sys.argv[1], "wb").write(data)
+PYTHON
+}
+zip_java_cp1252() { zip_bsdtar_cp1252 "$@" && say_ms_dos "$2"; }  # Windows-1252, "MS-DOS"
+zip_minizip() { zip_info_zip "$@" && say_ms_dos "$2"; }             # UTF-8, no mark, "MS-DOS"
+
 # Packs $1 with the options that follow, unpacks it unattended and compares the trees.
 unpacks_as_packed() {
   local input=$1 name=$2 sfx out
@@ -51,7 +68,7 @@ SCRIPT
   diff -r "${SOURCE:-$CONTENT}" "$out" || fail "the names unpacked into $out differ"
 }
 
-for producer in info_zip zipfile bsdtar_cp1252 jar; do
+for producer in info_zip zipfile bsdtar_cp1252 java_cp1252 minizip jar; do
   e2e_case "a ZIP file from $producer"
   if [ "$producer" = jar ] && ! command -v jar >/dev/null; then
     e2e_log "jar is not installed: case left out"
@@ -63,6 +80,20 @@ done
 
 e2e_case "a folder"
 unpacks_as_packed "$CONTENT" folder
+
+e2e_case "a default folder typed in UTF-8"
+OUT="$(make_test_dir default-out)"
+if "${MKSFX[@]}" --auto --default-folder "$(winpath "$OUT")\\Café" "$CONTENT" \
+  -o "$E2E_TMP/default.exe" >"$E2E_TMP/mksfx.log" 2>&1; then
+  run_driver -- "$E2E_TMP/default.exe" <<'SCRIPT'
+exit
+SCRIPT
+  expect_output "exit=0"
+  diff -r "$CONTENT" "$OUT/Café" || fail "the files did not go into $OUT/Café: $(ls "$OUT")"
+else
+  cat "$E2E_TMP/mksfx.log"
+  fail "mksfx failed"
+fi
 
 e2e_case "--codepage 1251 where the ANSI code page is 1251"
 CYRILLIC="$(make_test_dir cyrillic)"

@@ -323,6 +323,60 @@ TEST_F(Mksfx, FromAFolderWritesTheImageLayout) {
             "a b.txt 0\nemptydir/ 0\nhello.txt 8\nsub/data.bin 0\nsub/deeper/empty.txt 0\n");
 }
 
+// The self-extractor shows its settings texts in the ANSI code page, so text typed in UTF-8
+// is converted like names (ASCII stays byte for byte, as above); a text that does not
+// convert stops the build naming its option.
+TEST_F(Mksfx, SettingsTextsAreConvertedToTheTargetCodePage) {
+  const std::string output = dir_ / "out.exe";
+  const auto texts = [&] {
+    const std::string image = ReadFileBytes(output);
+    const SfxConfig record = RecordOf(image);
+    return image.substr(record.headerStart, record.zipStart - record.headerStart);
+  };
+  // A byte order mark, "Grüße", a Windows line end.
+  WriteFileBytes(dir_ / "message.txt", "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e\r\n");
+  Outcome built = Build(source_, output,
+                        "--fast --default-folder 'C:\\Caf\xC3\xA9' --message-file '" +
+                            (dir_ / "message.txt") +
+                            "' --caption '\xE2\x82\xAC 5' --info 'na\xC3\xAFve'");
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  EXPECT_EQ(texts(), std::string("C:\\Caf\xE9\0\0Gr\xFC\xDF" "e\0\x80 5\0na\xEFve\0", 25));
+  EXPECT_TRUE(StartsLikeStub(ReadFileBytes(output)));
+  EXPECT_STREQ(UnzipToFolder, "C:\\Caf\xE9");
+  const Outcome checked = RunShell("'" + kMksfx + "' --check '" + output + "'", dir_);
+  EXPECT_NE(checked.out.find("caption:         \"\xE2\x82\xAC 5\""), std::string::npos)
+      << checked.out;
+  EXPECT_NE(checked.out.find("opening message: \"Gr\xC3\xBC\xC3\x9F" "e\""), std::string::npos);
+
+  // Привет, in Windows-1251 for Cyrillic systems.
+  const std::string cyrillic = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+  built = Build(source_, output, "--fast --codepage 1251 --caption '" + cyrillic + "'");
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  EXPECT_EQ(texts(), std::string("\0\0\0\xCF\xF0\xE8\xE2\xE5\xF2\0\0", 11));
+
+  WriteFileBytes(dir_ / "info.txt", cyrillic + "\n");
+  const struct {
+    std::string options;
+    std::string message;
+  } refused[] = {
+      {"--caption '\xE6\x97\xA5'",
+       "the text of --caption has a character ('\xE6\x97\xA5') that code page 1252 cannot hold"},
+      {"--default-folder 'C:\\\xD0\x9F'",
+       "the text of --default-folder has a character ('\xD0\x9F')"},
+      {"--message \"$(printf 'x\\377')\"", "the text of --message is not UTF-8"},
+      {"--info-file '" + (dir_ / "info.txt") + "'",
+       "the text of --info-file '" + (dir_ / "info.txt") + "' has a character ('\xD0\x9F')"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.options);
+    unlink(output.c_str());
+    built = Build(source_, output, "--fast " + c.options);
+    EXPECT_EQ(built.exitCode, 1);
+    EXPECT_NE(built.err.find(c.message), std::string::npos) << built.err;
+    EXPECT_FALSE(PathPresent(output));
+  }
+}
+
 TEST_F(Mksfx, SameInputsGiveTheSameBytesAndFileTimesBecomeDosTimes) {
   struct tm local {};
   local.tm_year = 2020 - 1900;
@@ -355,6 +409,20 @@ struct Producer {
   const char* tool;
   const char* command;  // run in the source folder; writes ../in.zip
 };
+
+// A listing of RawList with names as mksfx writes them: without a leading "./", and without
+// the entry "./".
+std::string WithoutLeadingDots(const std::string& listing) {
+  std::string kept;
+  for (size_t at = 0; at < listing.size();) {
+    const size_t end = listing.find('\n', at);
+    std::string line = listing.substr(at, end - at + 1);
+    at = end == std::string::npos ? listing.size() : end + 1;
+    if (line.compare(0, 3, "./ ") == 0) continue;
+    kept += line.compare(0, 2, "./") == 0 ? line.substr(2) : line;
+  }
+  return kept;
+}
 
 // Each producer's entries keep their data; local headers become true (the stub's run checks
 // every CRC and size against them), whatever descriptors, prefixes and trailers came with them.
@@ -389,7 +457,7 @@ TEST_F(Mksfx, KeepsTheDataOfZipsFromCommonProducers) {
     const std::string output = dir_ / "out.exe";
     const Outcome built = Build(dir_ / "in.zip", output);
     ASSERT_EQ(built.exitCode, 0) << built.err;
-    EXPECT_EQ(RawList(output), RawList(dir_ / "in.zip"));
+    EXPECT_EQ(RawList(output), WithoutLeadingDots(RawList(dir_ / "in.zip")));
     EXPECT_TRUE(StartsLikeStub(ReadFileBytes(output)));
     EXPECT_EQ(ExtractLikeStub(output), ReadTree(source_));
     EXPECT_EQ(RecordOf(ReadFileBytes(output)).flags & SFX_ASK_PASSWORD, 0u);

@@ -338,6 +338,13 @@ TEST_P(MksfxResources, RefusesBadIconsAndVersionTexts) {
                                              "numbers from 0 to 65535"},
       {"--version-info ProductVersion=1.65536", 1, "'1.65536' must start with one to four"},
       {"--version-info ProductName=\"$(printf '\\377')\"", 1, "the version text ProductName is not UTF-8"},
+      // A lone surrogate, the overlong form of '/', a code point beyond U+10FFFF.
+      {"--version-info CompanyName=\"$(printf 'a\\355\\240\\200')\"", 1,
+       "the version text CompanyName is not UTF-8"},
+      {"--version-info ProductName=\"$(printf 'a\\300\\257b')\"", 1,
+       "the version text ProductName is not UTF-8"},
+      {"--version-info LegalCopyright=\"$(printf '\\367\\277\\277\\277')\"", 1,
+       "the version text LegalCopyright is not UTF-8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);

@@ -64,10 +64,12 @@ std::string CraftZip(const std::vector<NamedEntry>& entries) {
          Le32Bytes(uint32_t(local.size())) + Le16Bytes(0);
 }
 
-// A name as the image's local header and central header hold it, with their flags.
+// A name as the image's local header and central header hold it, with their flags and extra
+// fields.
 struct ImageName {
   std::string local, central;
   uint16_t localFlags, centralFlags;
+  std::string localExtra, centralExtra;
 };
 
 std::vector<ImageName> ImageNames(const std::string& image) {
@@ -76,13 +78,25 @@ std::vector<ImageName> ImageNames(const std::string& image) {
   central = GetLe32(image, central + 16);
   for (; image.compare(at, 4, "PK\3\4") == 0; central += 46 + GetLe16(image, central + 28) +
                                                GetLe16(image, central + 30) + GetLe16(image, central + 32)) {
-    ImageName name{image.substr(at + 30, GetLe16(image, at + 26)),
-                   image.substr(central + 46, GetLe16(image, central + 28)), GetLe16(image, at + 6),
-                   GetLe16(image, central + 8)};
-    at += 30 + name.local.size() + GetLe16(image, at + 28) + GetLe32(image, at + 18);
+    const size_t localName = GetLe16(image, at + 26), centralName = GetLe16(image, central + 28);
+    ImageName name{image.substr(at + 30, localName),
+                   image.substr(central + 46, centralName),
+                   GetLe16(image, at + 6),
+                   GetLe16(image, central + 8),
+                   image.substr(at + 30 + localName, GetLe16(image, at + 28)),
+                   image.substr(central + 46 + centralName, GetLe16(image, central + 30))};
+    at += 30 + name.local.size() + name.localExtra.size() + GetLe32(image, at + 18);
     names.push_back(name);
   }
   return names;
+}
+
+// The ids of the fields of an extra block, in order.
+std::vector<uint16_t> FieldIds(const std::string& extra) {
+  std::vector<uint16_t> ids;
+  for (size_t at = 0; at + 4 <= extra.size(); at += 4 + GetLe16(extra, at + 2))
+    ids.push_back(GetLe16(extra, at));
+  return ids;
 }
 
 // The file names (folders left out, "./" dropped) of the image, sorted; every local name
@@ -170,6 +184,64 @@ TEST_F(NameEncoding, ZipNamesFromCommonProducersBecomeWindows1252) {
   }
 }
 
+// Archives whose "version made by" says MS-DOS hold names in several encodings: Java and Node
+// archivers write the ANSI code page (or with minizip UTF-8) under that host byte, DOS tools
+// and Windows' own ZIP folders a DOS code page. Each reading pins the outcome: the names come
+// out as the same text in Windows-1252, and none of these archives is refused.
+TEST_F(NameEncoding, DosHostNamesAreReadTheWayTheirProducerWroteThem) {
+  const struct {
+    const char* what;
+    std::vector<NamedEntry> entries;
+    std::vector<std::string> files;  // expected, in Windows-1252
+  } producers[] = {
+      {"Java's ZipOutputStream with the windows-1252 charset",
+       {{kCafe1252, kDos, 0}, {kEuro1252, kDos, 0}, {"M\xE1laga.txt", kDos, 0},  // Málaga
+        {"K\xF6ln.txt", kDos, 0}, {"S\xE3o Paulo.txt", kDos, 0}},             // Köln, São
+       {kCafe1252, "K\xF6ln.txt", "M\xE1laga.txt", "S\xE3o Paulo.txt", kEuro1252}},
+      {"Java, one name that code page 437 reads as 'M\xC3\x9Flaga'",
+       {{"M\xE1laga.txt", kDos, 0}}, {"M\xE1laga.txt"}},
+      {"Java: a name that reads as well in code page 437 ('Jal\xC3\x9F') follows the others",
+       {{"Jal\xE1.txt", kDos, 0}, {"Caf\xE9.txt", kDos, 0}}, {"Caf\xE9.txt", "Jal\xE1.txt"}},
+      {"minizip: UTF-8 without the flag, version made by 0",
+       {{kCafe, 0x0000, 0}, {kEuro, 0x0000, 0}}, {kCafe1252, kEuro1252}},
+      {"PKZIP on DOS: code page 437",  // Größe, 20°C
+       {{kCafe437, kDos, 0}, {"Gr\x94\xE1" "e.txt", kDos, 0}, {"20\xF8" "C.txt", kDos, 0}},
+       {"20\xB0" "C.txt", kCafe1252, "Gr\xF6\xDF" "e.txt"}},
+      {"Windows' ZIP folders, United States: code page 437",  // Café, España, Äpfel
+       {{"Caf\x82.txt", kDos, 0}, {"Espa\xA4" "a.txt", kDos, 0}, {"\x8E" "pfel.txt", kDos, 0}},
+       {"Caf\xE9.txt", "Espa\xF1" "a.txt", "\xC4" "pfel.txt"}},
+      {"Windows' ZIP folders, Western Europe: code page 850",  // São, Søren, Café, Leões
+       {{"S\xC6o Paulo.txt", kDos, 0}, {"S\x9B" "ren.txt", kDos, 0}, {"Caf\x82.txt", kDos, 0},
+        {"Le\xE4" "es.txt", kDos, 0}},
+       {"Caf\xE9.txt", "Le\xF5" "es.txt", "S\xE3o Paulo.txt", "S\xF8" "ren.txt"}},
+      {"a UTF-8 flag on a name that is not UTF-8 is read as if it were not there",
+       {{"caf\xE9.txt", kDos, kUtf8}}, {"caf\xE9.txt"}},
+  };
+  for (const auto& producer : producers) {
+    SCOPED_TRACE(producer.what);
+    WriteFileBytes(dir_ / "in.zip", CraftZip(producer.entries));
+    const Outcome built = Build(dir_ / "in.zip");
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    EXPECT_EQ(FileNames(ReadFileBytes(Output())), producer.files);
+  }
+
+  // --oem-codepage names the one DOS page: 850, or 437 alone even where 850 would read better
+  // ("S¢ren" reads no worse than the ANSI reading "S›ren").
+  WriteFileBytes(dir_ / "in.zip", CraftZip({{"S\x9B" "ren.txt", kDos, 0}}));
+  ASSERT_EQ(Build(dir_ / "in.zip", "--oem-codepage 850").exitCode, 0);
+  EXPECT_EQ(FileNames(ReadFileBytes(Output())), std::vector<std::string>{"S\xF8" "ren.txt"});
+  ASSERT_EQ(Build(dir_ / "in.zip", "--oem-codepage 437").exitCode, 0);
+  EXPECT_EQ(FileNames(ReadFileBytes(Output())), std::vector<std::string>{"S\xA2" "ren.txt"});
+  // For Cyrillic Windows the DOS page is 866, as its ZIP folders write it; a Windows-1251
+  // name from Java reads as itself. Привет.txt
+  WriteFileBytes(dir_ / "in.zip", CraftZip({{"\x8F\xE0\xA8\xA2\xA5\xE2.txt", kDos, 0},
+                                           {"\xCF\xF0\xE8\xE2\xE5\xF2.doc", kDos, 0}}));
+  ASSERT_EQ(Build(dir_ / "in.zip", "--codepage 1251").exitCode, 0);
+  EXPECT_EQ(FileNames(ReadFileBytes(Output())),
+            (std::vector<std::string>{"\xCF\xF0\xE8\xE2\xE5\xF2.doc",
+                                      "\xCF\xF0\xE8\xE2\xE5\xF2.txt"}));
+}
+
 // The guess, the options that override it, and the limits, which apply to the converted name.
 TEST_F(NameEncoding, ZipNamesFollowTheOptionsAndTheLimitsOfTheConvertedName) {
   const std::string e200 = [] {
@@ -194,8 +266,19 @@ TEST_F(NameEncoding, ZipNamesFollowTheOptionsAndTheLimitsOfTheConvertedName) {
       {"Unix host, not UTF-8: already ANSI", {"caf\xE9.txt", kUnix, 0}, "", "caf\xE9.txt", nullptr},
       {"Unix host, bytes Windows-1252 leaves undefined", {"x\x81.txt", kUnix, 0}, "", "",
        "nor text of code page 1252"},
-      {"UTF-8 flag on a name that is not UTF-8", {"caf\xE9.txt", kDos, kUtf8}, "", "",
-       "'caf\\xE9.txt': the archive marks the name as UTF-8, but it is not UTF-8"},
+      {"UTF-8 flag on a name that is not UTF-8, Unix host", {"caf\xE9.txt", kUnix, kUtf8}, "",
+       "caf\xE9.txt", nullptr},
+      {"DOS host, converts in no reading", {"\x81\xB0.txt", kDos, 0}, "", "",
+       "entry '\xC3\xBC\xE2\x96\x91.txt': the name converts in no reading: in DOS code page "
+       "437 it has a character that code page 1252 cannot hold ('\xE2\x96\x91'); in code page "
+       "1252 it has a byte that the page leaves undefined; in DOS code page 850 it has a "
+       "character that code page 1252 cannot hold ('\xE2\x96\x91')\nNo --name-encoding "
+       "converts every name of the archive to code page 1252."},
+      {"the refusal says which --name-encoding would do", {"x\x81.txt", kUnix, 0}, "", "",
+       "\n--name-encoding cp437, cp850 would convert every name of the archive to code page "
+       "1252; check that the names come out right."},
+      {"... and it does", {"x\x81.txt", kUnix, 0}, "--name-encoding cp437", "x\xFC.txt",
+       nullptr},
       {"--name-encoding utf-8 on a name that is not UTF-8", {"caf\xE9.txt", kUnix, 0},
        "--name-encoding utf-8", "", "not UTF-8"},
       {"--name-encoding ansi keeps the bytes", {"caf\xC3\xA9.txt", kUnix, kUtf8},
@@ -204,7 +287,9 @@ TEST_F(NameEncoding, ZipNamesFollowTheOptionsAndTheLimitsOfTheConvertedName) {
        "--codepage 1251", "\xCF\xF0\xE8\xE2\xE5\xF2.txt", nullptr},
       {"a character the target lacks", {"\xE6\x97\xA5.txt", kUnix, kUtf8}, "", "",
        "entry '\xE6\x97\xA5.txt': the name has a character that code page 1252 cannot hold "
-       "('\xE6\x97\xA5')"},
+       "('\xE6\x97\xA5')\n--name-encoding cp437, cp850, ansi would convert"},
+      {"UTF-8 without the flag from a DOS host: never read in code page 437",
+       {"\xE6\x97\xA5.txt", kDos, 0}, "", "", "cannot hold ('\xE6\x97\xA5')"},
       {"200 characters, 400 bytes of UTF-8", {e200, kUnix, kUtf8}, "", std::string(200, '\xE9'),
        nullptr},
       {"201 characters", {e200 + "\xC3\xA9", kUnix, kUtf8}, "", "", "the name is 201 bytes long"},
@@ -238,6 +323,73 @@ TEST_F(NameEncoding, ZipNamesFollowTheOptionsAndTheLimitsOfTheConvertedName) {
             std::string::npos);
   EXPECT_NE(Build(dir_ / "in.zip", "--codepage 932").err.find("--codepage takes one of 874, 1250"),
             std::string::npos);
+}
+
+// The Unicode Path (0x7075) and Unicode Comment (0x6375) fields go wherever mksfx decides a
+// name: left in, other tools would take the field's name, which the stub never uses and the
+// name rules never saw. Other fields stay; with --raw-names nothing changes.
+TEST_F(NameEncoding, UnicodeFieldsGoWhenANameIsDecided) {
+  const std::string timestamp = Le16Bytes(0x5455) + Le16Bytes(5) + '\1' + Le32Bytes(0x5A000000);
+  const std::string comment =
+      Le16Bytes(0x6375) + Le16Bytes(5 + 4) + '\1' + Le32Bytes(Crc32Of("")) + "note";
+  const struct {
+    const char* what;
+    NamedEntry entry;
+    const char* options;
+    std::string name;               // in the image
+    std::vector<uint16_t> fields;   // left in both extra blocks
+  } cases[] = {
+      {"UTF-8 flag, a matching field that says another name",
+       {"readme.txt", kUnix, kUtf8,
+        UnicodePath("other-name.txt", "readme.txt") + timestamp + comment},
+       "", "readme.txt", {0x5455}},
+      {"Info-ZIP zip on Windows: the field gives the name",
+       {kCafe437, kNtfs, 0, timestamp + UnicodePath(kCafe, kCafe437)}, "", kCafe1252, {0x5455}},
+      {"--name-encoding cp437", {kCafe437, kNtfs, 0, UnicodePath("x.txt", kCafe437)},
+       "--name-encoding cp437", kCafe1252, {}},
+      {"--raw-names", {"readme.txt", kUnix, kUtf8, UnicodePath("other-name.txt", "readme.txt")},
+       "--raw-names", "readme.txt", {0x7075}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(dir_ / "in.zip", CraftZip({c.entry}));
+    const Outcome built = Build(dir_ / "in.zip", c.options);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    const std::vector<ImageName> names = ImageNames(ReadFileBytes(Output()));
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].local, c.name);
+    EXPECT_EQ(FieldIds(names[0].localExtra), c.fields);
+    EXPECT_EQ(FieldIds(names[0].centralExtra), c.fields);
+  }
+  // Info-ZIP's unzip, which reads the field when the UTF-8 flag is clear, lists the name the
+  // stub creates.
+  if (!HaveTool("unzip")) return;
+  WriteFileBytes(dir_ / "in.zip", CraftZip({{"readme.txt", kUnix, kUtf8,
+                                             UnicodePath("other-name.txt", "readme.txt")}}));
+  ASSERT_EQ(Build(dir_ / "in.zip").exitCode, 0);
+  const Outcome listed = RunShell("unzip -Z1 '" + Output() + "'", dir_);
+  EXPECT_EQ(listed.out, "readme.txt\n") << listed.err;
+}
+
+// bsdtar writes "./" in front of every name of an archive made from ".": when mksfx rewrites
+// the names it drops it, so that the 200-byte limit counts the name the stub creates, and
+// the entry "./" itself, which names the unzip-to folder.
+TEST_F(NameEncoding, ALeadingDotSlashIsDropped) {
+  const std::string longest = "d/" + std::string(198, 'n');  // 200 bytes
+  WriteFileBytes(dir_ / "in.zip", CraftZip({{"./", kUnix, 0},
+                                           {"./a.txt", kUnix, 0},
+                                           {"./d/", kUnix, 0},
+                                           {"./" + longest, kUnix, 0},
+                                           {".\\b.txt", kDos, 0}}));
+  const Outcome built = Build(dir_ / "in.zip");
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  std::vector<std::string> names;
+  for (const ImageName& name : ImageNames(ReadFileBytes(Output()))) names.push_back(name.central);
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "d/", longest, "b.txt"}));
+
+  const Outcome raw = Build(dir_ / "in.zip", "--raw-names");
+  EXPECT_EQ(raw.exitCode, 1);
+  EXPECT_NE(raw.err.find("the name is 202 bytes long"), std::string::npos) << raw.err;
 }
 
 // The code page goes where the stub reads nothing, only when it is not Windows-1252, so that

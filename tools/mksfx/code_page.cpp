@@ -133,6 +133,16 @@ bool IsUtf8(const std::string& text) {
   return true;
 }
 
+std::u32string CodePoints(const std::string& text) {
+  std::u32string points;
+  for (size_t at = 0; at < text.size();) {
+    const uint32_t code = NextCodePoint(Unsigned(text), text.size(), at);
+    if (code == kInvalid) return std::u32string();
+    points += char32_t(code);
+  }
+  return points;
+}
+
 bool IsAscii(const std::string& text) {
   for (unsigned char byte : text)
     if (byte >= 0x80) return false;

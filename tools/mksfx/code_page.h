@@ -47,6 +47,8 @@ bool Utf8FromCodePage(const CodePage& page, const std::string& bytes, std::strin
 std::string ReadableName(const std::string& bytes, const CodePage* page);
 
 bool IsUtf8(const std::string& text);
+// The characters of UTF-8 `text`, one code point each; empty when the text is not UTF-8.
+std::u32string CodePoints(const std::string& text);
 bool IsAscii(const std::string& text);
 
 }  // namespace mksfx

@@ -132,6 +132,26 @@ AnsiConversion AnsiFromUtf8(unsigned char* text, size_t& size, unsigned codePage
   size = size_t(ansiSize);
   return AnsiConversion::kDone;
 }
+
+AnsiConversion AnsiFromArgument(unsigned char* text, size_t& size, unsigned codePage) {
+  if (size == 0 || codePage == GetACP()) return AnsiConversion::kDone;
+  const char* ansi = reinterpret_cast<const char*>(text);
+  const int wideSize = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi, int(size),
+                                           nullptr, 0);
+  if (wideSize == 0) return AnsiConversion::kNotUtf8;
+  std::vector<wchar_t> wide(static_cast<size_t>(wideSize));
+  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi, int(size), wide.data(), wideSize);
+  BOOL lossy = FALSE;
+  const int needed = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), wideSize,
+                                         nullptr, 0, nullptr, &lossy);
+  if (needed == 0 || lossy || size_t(needed) > size) return AnsiConversion::kUnmappable;
+  WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), wideSize,
+                      reinterpret_cast<char*>(text), needed, nullptr, nullptr);
+  size = size_t(needed);
+  return AnsiConversion::kDone;
+}
+
+std::string ArgumentEncoding() { return "text of the system's ANSI code page"; }
 #else
 unsigned DefaultCodePage() { return kWindows1252; }
 
@@ -164,6 +184,12 @@ std::string EntryNameOf(const fs::path& relative, bool keepBytes, unsigned codeP
 AnsiConversion AnsiFromUtf8(unsigned char* text, size_t& size, unsigned codePage) {
   return CodePageFromUtf8(*FindCodePage(codePage, CodePageKind::kAnsi), text, size);
 }
+
+AnsiConversion AnsiFromArgument(unsigned char* text, size_t& size, unsigned codePage) {
+  return AnsiFromUtf8(text, size, codePage);
+}
+
+std::string ArgumentEncoding() { return "UTF-8"; }
 #endif
 
 fs::path ProgramFolder(const char* argv0) {

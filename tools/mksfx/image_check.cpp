@@ -135,6 +135,12 @@ std::string Quoted(const std::string& text) {
   return quoted + "\"";
 }
 
+// A settings text, which the builder wrote in the recorded code page, as UTF-8.
+std::string InUtf8(const std::string& text, const CodePage* page) {
+  std::string utf8;
+  return page != nullptr && Utf8FromCodePage(*page, text, utf8) ? utf8 : ReadableName(text, page);
+}
+
 std::string FlagList(uint32_t flags) {
   std::string list;
   for (const FlagName& name : kFlagNames)
@@ -199,16 +205,18 @@ ImageReport CheckImage(const Bytes& image) {
 void PrintReport(std::ostream& out, const ImageReport& report) {
   if (report.hasConfig) {
     const SfxConfig& config = report.config;
+    const CodePage* page = report.NamePage();
     out << "Settings:\n"
-        << "  default folder:  " << Quoted(report.texts.folder) << "\n"
-        << "  opening message: " << Quoted(report.texts.message) << "\n"
-        << "  caption:         " << Quoted(report.texts.caption) << "\n"
-        << "  info text:       " << Quoted(report.texts.info) << "\n"
+        << "  default folder:  " << Quoted(InUtf8(report.texts.folder, page)) << "\n"
+        << "  opening message: " << Quoted(InUtf8(report.texts.message, page)) << "\n"
+        << "  caption:         " << Quoted(InUtf8(report.texts.caption, page)) << "\n"
+        << "  info text:       " << Quoted(InUtf8(report.texts.info, page)) << "\n"
         << "  flags:           " << Hex(config.flags) << " (" << FlagList(config.flags) << ")\n"
         << "  layout:          settings texts at " << config.headerStart << ", archive at "
         << config.zipStart << ", end record at " << config.endRecordStart << "\n"
         << "  total size:      " << config.totalSize << " bytes\n"
-        << "  code page:       " << RecordedCodePage(config) << " (of the entry names)\n";
+        << "  code page:       " << RecordedCodePage(config)
+        << " (of the names and settings texts)\n";
   }
   const ResourceSummary& resources = report.resources;
   const std::string& level = resources.executionLevel;

@@ -67,9 +67,8 @@ ZipArchive ReadFolder(const Options& options) {
 ZipArchive ReadZipFile(const Options& options) {
   RefuseMissingInput(options.input);
   ZipArchive archive = ReadZip(ReadWholeFile(fs::path(options.input)));
-  const NameReading reading = ParseNameEncoding(
-      options.rawNames ? "raw" : options.nameEncoding,
-      options.oemCodePage != 0 ? options.oemCodePage : kDefaultOemCodePage);
+  const NameReading reading =
+      ParseNameEncoding(options.rawNames ? "raw" : options.nameEncoding, options.oemCodePage);
   ConvertEntryNames(archive, reading, TargetCodePage(options));
   return archive;
 }
@@ -139,6 +138,7 @@ int Build(const Options& options, const char* argv0) {
 
   SfxSettings settings;
   settings.texts = options.texts;
+  ConvertSettingsTexts(settings.texts, options.textSources, codePage);
   settings.flags = options.flags;
   settings.passwordPrompt = options.passwordPrompt;
   settings.codePage = codePage;

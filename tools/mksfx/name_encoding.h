@@ -21,15 +21,21 @@ const unsigned kDefaultOemCodePage = 437;
 
 struct NameReading {
   NameEncoding encoding = NameEncoding::kGuess;
-  unsigned oemCodePage = kDefaultOemCodePage;  // for kOem, and for names guessed DOS ones
+  // For kOem, the page; for kGuess, the only DOS page tried, or 0: 437, then the DOS page
+  // that goes with the target's ANSI page (850 for 1252, 866 for 1251, ...).
+  unsigned oemCodePage = 0;
 };
 
 // Reads the value of --name-encoding: utf-8, ansi, raw, or cpNNN for a DOS code page; an
-// empty value leaves the encoding to the guess. Throws Failure with the values it knows.
+// empty value leaves the encoding to the guess. `oemCodePage` is --oem-codepage, 0 when not
+// given. Throws Failure with the values it knows.
 NameReading ParseNameEncoding(const std::string& value, unsigned oemCodePage);
 
 // Converts every name to the ANSI code page `targetCodePage` and clears the UTF-8 flag of
-// the converted entries. Throws one Failure that lists every name that cannot be converted.
+// the converted entries; drops their Info-ZIP Unicode Path and Unicode Comment fields, which
+// would give other tools another name, and a leading "./" (an entry "./" goes). Throws one
+// Failure that lists every name that cannot be converted and says which --name-encoding
+// would convert them all. With kRaw nothing changes.
 void ConvertEntryNames(ZipArchive& archive, const NameReading& reading, unsigned targetCodePage);
 
 }  // namespace mksfx

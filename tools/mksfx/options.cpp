@@ -41,8 +41,9 @@ const char kUsageText[] =
     "                            deciding it per entry: utf-8, cp437, cp850 or another DOS\n"
     "                            code page, ansi (names already in the --codepage code page)\n"
     "                            or raw (bytes kept as they are)\n"
-    "  --oem-codepage N          for a ZIP file: the DOS code page of names made on DOS or\n"
-    "                            Windows without a UTF-8 mark (default 437; 850, 852, 866, ...)\n"
+    "  --oem-codepage N          for a ZIP file: the one DOS code page that names made on DOS\n"
+    "                            or Windows without a UTF-8 mark may be in (default: 437 or\n"
+    "                            the one of the --codepage code page, such as 850 or 866)\n"
     "  --raw-names               keep the bytes of names as they are, converting nothing\n"
     "\n"
     "Encryption (a folder only; the password is never an argument):\n"
@@ -54,7 +55,7 @@ const char kUsageText[] =
     "                            readers out, but anyone with the tools for it can break it.\n"
     "                            Names, sizes and dates stay readable.\n"
     "\n"
-    "Texts:\n"
+    "Texts (converted to the --codepage code page, as names are):\n"
     "  --default-folder PATH     the unzip-to folder the dialog proposes (at most 260 characters)\n"
     "  --message TEXT            a message shown before the dialog (at most 513 characters)\n"
     "  --message-file FILE       the same, read from a file\n"
@@ -133,10 +134,12 @@ const FlagOption kFlagOptions[] = {
     {"--crc-after-headers", SFX_CRC_AFTER_PE_HEADERS},
 };
 
-// A text file's contents without the line ending(s) at its end.
+// A text file's contents without a UTF-8 byte order mark and without the line ending(s) at
+// its end.
 std::string ReadTextFile(const std::string& path) {
   const Bytes bytes = ReadWholeFile(path);
   std::string text(bytes.begin(), bytes.end());
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
 }
@@ -183,6 +186,14 @@ class ArgumentReader {
   bool hasInlineValue_ = false;
 };
 
+void SetText(std::string& text, TextSource& source, const std::string& option,
+             ArgumentReader& reader, bool fromFile) {
+  const std::string value = reader.TakeValue(option);
+  source.option = fromFile ? option + " '" + value + "'" : option;
+  source.fromFile = fromFile;
+  text = fromFile ? ReadTextFile(value) : value;
+}
+
 // One input only. A second one may be a password typed after --password: then no argument
 // is repeated in the message.
 void SetInput(Options& options, const std::vector<std::string>& inputs) {
@@ -228,6 +239,7 @@ bool ParseFlagOption(Options& options, const std::string& name) {
 
 bool ParseValueOption(Options& options, const std::string& name, ArgumentReader& reader) {
   HeaderTexts& texts = options.texts;
+  TextSources& sources = options.textSources;
   if (name == "-o" || name == "--output") {
     options.output = reader.TakeValue(name);
   } else if (name == "--stub") {
@@ -239,15 +251,13 @@ bool ParseValueOption(Options& options, const std::string& name, ArgumentReader&
   } else if (name == "--check") {
     options.checkPath = reader.TakeValue(name);
   } else if (name == "--default-folder") {
-    texts.folder = reader.TakeValue(name);
-  } else if (name == "--message") {
-    texts.message = reader.TakeValue(name);
-  } else if (name == "--message-file") {
-    texts.message = ReadTextFile(reader.TakeValue(name));
+    SetText(texts.folder, sources.folder, name, reader, false);
+  } else if (name == "--message" || name == "--message-file") {
+    SetText(texts.message, sources.message, name, reader, name == "--message-file");
   } else if (name == "--caption") {
-    texts.caption = reader.TakeValue(name);
-  } else if (name == "--info") {
-    texts.info = reader.TakeValue(name);
+    SetText(texts.caption, sources.caption, name, reader, false);
+  } else if (name == "--info" || name == "--info-file") {
+    SetText(texts.info, sources.info, name, reader, name == "--info-file");
   } else if (name == "--span") {
     options.span.disk = ParseDiskSize(name, reader.TakeValue(name));
   } else if (name == "--first-disk") {
@@ -260,9 +270,7 @@ bool ParseValueOption(Options& options, const std::string& name, ArgumentReader&
     options.oemCodePage = ParseCodePage(name, reader.TakeValue(name), CodePageKind::kOem);
   } else if (name == "--name-encoding") {
     options.nameEncoding = reader.TakeValue(name);
-    ParseNameEncoding(options.nameEncoding, kDefaultOemCodePage);  // a usage error if unknown
-  } else if (name == "--info-file") {
-    texts.info = ReadTextFile(reader.TakeValue(name));
+    ParseNameEncoding(options.nameEncoding, 0);  // a usage error if unknown
   } else if (name == "--icon") {
     options.resources.iconPath = reader.TakeValue(name);
   } else if (name == "--version-info") {
@@ -317,6 +325,36 @@ Options ParseOptions(int argc, char** argv) {
   if (options.input.empty()) throw Failure("no input given: name a ZIP file or a folder");
   if (options.output.empty()) throw Failure("no output given: use -o OUTPUT.exe");
   return options;
+}
+
+void ConvertSettingsTexts(HeaderTexts& texts, const TextSources& sources, unsigned codePage) {
+  const std::pair<std::string*, const TextSource*> all[] = {{&texts.folder, &sources.folder},
+                                                            {&texts.message, &sources.message},
+                                                            {&texts.caption, &sources.caption},
+                                                            {&texts.info, &sources.info}};
+  for (const auto& [text, source] : all) {
+    if (IsAscii(*text)) continue;
+    std::string converted = *text;  // a failed conversion leaves it partly converted
+    size_t size = converted.size();
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(&converted[0]);
+    const AnsiConversion conversion = source->fromFile ? AnsiFromUtf8(bytes, size, codePage)
+                                                       : AnsiFromArgument(bytes, size, codePage);
+    if (conversion == AnsiConversion::kDone) {
+      converted.resize(size);
+      *text = converted;
+      continue;
+    }
+    const std::string what = "the text of " + source->option;
+    if (conversion == AnsiConversion::kNotUtf8)
+      throw Failure(what + " is not " + (source->fromFile ? "UTF-8" : ArgumentEncoding()));
+    const CodePage* page = FindCodePage(codePage, CodePageKind::kAnsi);
+    const std::string character =
+        page != nullptr && IsUtf8(*text) ? " ('" + FirstUnmappable(*page, *text) + "')" : "";
+    throw Failure(what + " has a character" + character + " that code page " +
+                  std::to_string(codePage) +
+                  " cannot hold, so the self-extractor could not show it (--codepage names the "
+                  "code page of the systems the self-extractor is for)");
+  }
 }
 
 }  // namespace mksfx

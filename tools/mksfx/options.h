@@ -14,6 +14,16 @@ enum class PasswordPrompt { IfEncrypted, Always, Never };
 // (the default), or also zopfli, many times slower, keeping the smaller stream.
 enum class Effort { Fast, Strong, Best };
 
+// Where a settings text came from, for converting it and for naming it in a message.
+struct TextSource {
+  std::string option;     // "--caption", or "--message-file 'notes.txt'"; empty: not given
+  bool fromFile = false;  // a file's contents (UTF-8 on every system), not an argument
+};
+
+struct TextSources {
+  TextSource folder, message, caption, info;
+};
+
 struct Options {
   bool help = false;
   std::string checkPath;  // --check FILE: verify and list instead of building
@@ -21,7 +31,8 @@ struct Options {
   std::string output;
   std::string stub;  // empty: sfxstub.exe (or with x64, sfxstub64.exe) next to mksfx
   bool x64 = false;  // build on the 64-bit stub
-  HeaderTexts texts;
+  HeaderTexts texts;         // as given; ConvertSettingsTexts puts them into the target page
+  TextSources textSources;
   ResourceChoices resources;  // --admin, --icon, --version-info
   uint32_t flags = 0;  // SFX_* chosen on the command line
   SpanChoices span;    // --span, --first-disk, --span-zip, --disk-images
@@ -40,6 +51,11 @@ struct Options {
 
 // Throws Failure with a message that names the offending argument.
 Options ParseOptions(int argc, char** argv);
+
+// Converts the settings texts to ANSI code page `codePage`, in which the self-extractor shows
+// them: arguments from the system's encoding (UTF-8 on Linux), files' contents from UTF-8.
+// Throws Failure naming the option of a text that does not convert. ASCII stays as it is.
+void ConvertSettingsTexts(HeaderTexts& texts, const TextSources& sources, unsigned codePage);
 
 extern const char kUsageText[];
 

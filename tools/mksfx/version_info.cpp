@@ -8,6 +8,8 @@
 #include <cctype>
 #include <filesystem>
 
+#include "tools/mksfx/code_page.h"
+
 namespace mksfx {
 
 const char* const kVersionKeys[7] = {"CompanyName",    "FileDescription", "FileVersion",
@@ -56,21 +58,12 @@ const std::string* Find(const VersionStrings& strings, const std::string& key) {
   return nullptr;
 }
 
+// Strictly: overlong forms ("C0 AF" for '/'), surrogates and code points beyond U+10FFFF
+// are refused like any other bytes that are not UTF-8.
 std::u16string Utf16(const std::string& text, const std::string& key) {
+  if (!IsUtf8(text)) throw Failure("the version text " + key + " is not UTF-8");
   std::u16string out;
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
-                                        : (lead >> 3) == 30 ? 4 : 0;
-    if (length == 0 || i + length > text.size())
-      throw Failure("the version text " + key + " is not UTF-8");
-    uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(text[i + k]);
-      if ((next >> 6) != 2) throw Failure("the version text " + key + " is not UTF-8");
-      code = code << 6 | (next & 0x3F);
-    }
-    i += length;
+  for (char32_t code : CodePoints(text)) {
     if (code >= 0x10000) {
       code -= 0x10000;
       out += char16_t(0xD800 + (code >> 10));
