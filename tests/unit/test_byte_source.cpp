@@ -45,7 +45,7 @@ class ByteSourceTest : public ::testing::Test {
     Context.Spanned = false;
     Context.CurrentDisk = 1;
     AskPassword = false;
-    StartEntryInput();
+    StartEntryInput(&input_);
   }
   void TearDown() override {
     if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
@@ -59,9 +59,10 @@ class ByteSourceTest : public ::testing::Test {
     Context.ArchiveFile = SysOpenRead((folder_ + "/archive").c_str(), false);
     ASSERT_NE(Context.ArchiveFile, 0);
     Context.DataLeft = size;
-    StartEntryInput();
+    StartEntryInput(&input_);
   }
   std::string folder_;
+  ByteSource input_;
 };
 
 struct RefillCase {
@@ -74,15 +75,16 @@ TEST_F(ByteSourceTest, RefillsStopAtTheEntrysEnd) {
     Bytes file = Pattern(3000, c.entrySize);
     OpenArchive(file, c.entrySize);
     unsigned char byte = 0;
-    ASSERT_TRUE(NextByte(&byte));
+    ASSERT_TRUE(NextByte(&input_, &byte));
     EXPECT_EQ(Position(), c.positionAfterFirstByte) << c.entrySize << "-byte entry";
     Bytes got{byte};
-    while (NextByte(&byte)) got.push_back(byte);
+    while (NextByte(&input_, &byte)) got.push_back(byte);
     EXPECT_EQ(got, Bytes(file.begin(), file.begin() + c.entrySize)) << c.entrySize << "-byte entry";
     EXPECT_EQ(Context.DataLeft, 0u);
     // End is final and never reads again: the file stays just after the entry.
     byte = 0xA5;
-    for (int i = 0; i < 10; i++) EXPECT_FALSE(NextByte(&byte)) << "request " << i << " after end";
+    for (int i = 0; i < 10; i++)
+      EXPECT_FALSE(NextByte(&input_, &byte)) << "request " << i << " after end";
     EXPECT_EQ(byte, 0xA5) << "end leaves the byte as it was";
     EXPECT_EQ(Position(), static_cast<long>(c.entrySize)) << c.entrySize << "-byte entry";
     SysClose(Context.ArchiveFile);
@@ -93,21 +95,20 @@ TEST_F(ByteSourceTest, RefillsStopAtTheEntrysEnd) {
 TEST_F(ByteSourceTest, MemoryModeHandsOutTheBlockAndNeverTheFile) {
   OpenArchive(Pattern(3000, 1), 0);
   Bytes block = Pattern(231, 9);
-  Input.current = block.data();
-  Input.available = 231;
+  input_.current = block.data();
+  input_.available = 231;
   Bytes got;
   unsigned char byte;
-  while (got.size() < 300 && NextByte(&byte)) got.push_back(byte);
+  while (got.size() < 300 && NextByte(&input_, &byte)) got.push_back(byte);
   EXPECT_EQ(got, block) << "231 bytes, then end at the 232nd request";
   EXPECT_EQ(Position(), 0) << "the archive was not read";
-  Input.current = nullptr;
 }
 
 TEST_F(ByteSourceTest, TruncatedArchiveIsAReadFailure) {
   OpenArchive(Pattern(3000, 2), 5000);
-  int code = CatchUnwind([] {
+  int code = CatchUnwind([this] {
     unsigned char sink;
-    while (NextByte(&sink)) {
+    while (NextByte(&input_, &sink)) {
     }
   });
   EXPECT_EQ(code, kUnwindAbort);
@@ -135,9 +136,9 @@ TEST_F(ByteSourceTest, SpannedEntryContinuesOnTheNextDisk) {
     Context.SpannedExe = true;
     Context.CurrentDisk = 1;
     Bytes got;
-    int code = CatchUnwind([&got] {
+    int code = CatchUnwind([this, &got] {
       unsigned char byte;
-      while (NextByte(&byte)) got.push_back(byte);
+      while (NextByte(&input_, &byte)) got.push_back(byte);
     });
     EXPECT_EQ(code, 0) << "no failure with " << c.onFirst << " bytes on disk 1";
     EXPECT_EQ(got, entry) << c.onFirst << " bytes on disk 1";

@@ -11,9 +11,7 @@
 namespace {
 
 uint32_t SumOf(const unsigned char* bytes, unsigned count) {
-  RunningCrc = 0xFFFFFFFF;
-  CrcUpdate(bytes, count);
-  return ~RunningCrc;
+  return ~CrcUpdate(0xFFFFFFFF, bytes, count);
 }
 
 TEST(Crc32, GivesTheStandardCheckValues) {
@@ -45,10 +43,8 @@ TEST(Crc32, AgreesWithZlibOverEveryLengthAlignmentAndSplit) {
       ASSERT_EQ(SumOf(bytes, count), expected) << "start " << start << ", " << count << " bytes";
       // A sum folded in two runs equals the sum in one, wherever the split falls.
       unsigned split = count / 3;
-      RunningCrc = 0xFFFFFFFF;
-      CrcUpdate(bytes, split);
-      CrcUpdate(bytes + split, count - split);
-      ASSERT_EQ(~RunningCrc, expected) << "split at " << split << " of " << count;
+      uint32_t folded = CrcUpdate(CrcUpdate(0xFFFFFFFF, bytes, split), bytes + split, count - split);
+      ASSERT_EQ(~folded, expected) << "split at " << split << " of " << count;
     }
   }
 }

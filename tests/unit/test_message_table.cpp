@@ -210,7 +210,8 @@ TEST(DialogTemplates, PasswordTemplateUnpacksIntoItsBuffer) {
       {2, "#128", 0x50010000, 101, 56, 50, 14, "Cancel"},
   }};
   unsigned char buffer[600] = {};
-  long size = InflateToMemory(PasswordTemplate, PasswordTemplateSize, buffer, sizeof buffer);
+  long size =
+      InflateToMemory(Decoder, PasswordTemplate, PasswordTemplateSize, buffer, sizeof buffer);
   ASSERT_GT(size, 0);
   EXPECT_EQ(size_t(size), CheckTemplate(buffer, password));
 }
