@@ -73,7 +73,7 @@ void ReadEndRecord();
 void ReadEntryName(unsigned length);
 
 // Target paths and folders.
-bool MakeTargetPath();
+void MakeTargetPath();
 bool CreateFolders();
 bool ConfirmOverwrite();
 bool DriveIsValid(const char* path);
