@@ -1,6 +1,7 @@
 // The byte source: refills of at most 2048 bytes that never pass the entry's end, the memory
 // mode, a truncated archive, and entry data continued on the next disk of a spanned set.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -33,6 +34,21 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
 }
 
 long Position() { return SysSeek(Context.ArchiveFile, 0, kSeekCur); }
+
+// A raw Deflate stream of `data`, as zlib makes it.
+Bytes Deflate(const Bytes& data) {
+  z_stream z = {};
+  deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  Bytes out(deflateBound(&z, data.size()));
+  z.next_in = const_cast<unsigned char*>(data.data());
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
 
 class ByteSourceTest : public ::testing::Test {
  protected:
@@ -92,16 +108,23 @@ TEST_F(ByteSourceTest, RefillsStopAtTheEntrysEnd) {
   }
 }
 
+// Memory mode (the message texts, the password template) with the decoder as an entry leaves
+// it: its source the entry's refill, with the entry's data pending in the archive. The decoder
+// reads the block alone, and a stream that wants more than the block holds ends damaged; the
+// archive is neither read nor counted off.
 TEST_F(ByteSourceTest, MemoryModeHandsOutTheBlockAndNeverTheFile) {
-  OpenArchive(Pattern(3000, 1), 0);
-  Bytes block = Pattern(231, 9);
-  input_.current = block.data();
-  input_.available = 231;
-  Bytes got;
-  unsigned char byte;
-  while (got.size() < 300 && NextByte(&input_, &byte)) got.push_back(byte);
-  EXPECT_EQ(got, block) << "231 bytes, then end at the 232nd request";
+  OpenArchive(Pattern(3000, 1), 3000);
+  StartEntryInput(&Decoder->input);
+  Bytes text = Pattern(5000, 9);
+  Bytes stream = Deflate(text);
+  Bytes out(text.size());
+  EXPECT_EQ(InflateToMemory(Decoder, stream.data(), stream.size(), out.data(), out.size()),
+            static_cast<long>(text.size()));
+  EXPECT_EQ(out, text);
+  EXPECT_EQ(InflateToMemory(Decoder, stream.data(), stream.size() - 1, out.data(), out.size()), -1)
+      << "the stream without its last byte";
   EXPECT_EQ(Position(), 0) << "the archive was not read";
+  EXPECT_EQ(Context.DataLeft, 3000u);
 }
 
 TEST_F(ByteSourceTest, TruncatedArchiveIsAReadFailure) {
