@@ -50,9 +50,7 @@ static bool StubCrcMatches(unsigned char* block, uint32_t length, uint32_t expec
     start = ReadLe32(block + 60) + kPeHeadersAfterLfanew;
     if (start < kPeHeadersAfterLfanew || start > length) return false;
   }
-  RunningCrc = 0xFFFFFFFF;
-  CrcUpdate(block + start, length - start);
-  return ~RunningCrc == expected;
+  return ~CrcUpdate(0xFFFFFFFF, block + start, length - start) == expected;
 }
 
 static void CheckStubCrc(uint32_t length, uint32_t expected) {
@@ -127,7 +125,7 @@ void InitImage() {
   if (Config.stubCrc != 0) CheckStubCrc(Config.zipStart, Config.stubCrc);
   Context.Spanned = (Config.flags & SFX_SPANNED) != 0;
   Context.SpannedExe = (Config.flags & SFX_SPANNED_EXE) != 0;
-  InflateWindow = static_cast<unsigned char*>(AllocOrCorrupt(kInflateWindowSize));
+  Decoder = static_cast<InflateState*>(AllocOrCorrupt(sizeof(InflateState)));
   InputBuffer = static_cast<unsigned char*>(AllocOrCorrupt(kInputBufferSize));
   Stage.StageBuffer = static_cast<unsigned char*>(AllocOrCorrupt(kStageBufferSize));
   if (!UnpackResources()) HeaderCorrupt();
@@ -156,10 +154,11 @@ bool CheckEntryPoint() {
 }
 
 void ReleaseExtractBuffers() {
-  SysFree(InflateWindow);
+  SysFree(Decoder);
   SysFree(InputBuffer);
   SysFree(Stage.StageBuffer);
-  InflateWindow = InputBuffer = Stage.StageBuffer = nullptr;
+  Decoder = nullptr;
+  InputBuffer = Stage.StageBuffer = nullptr;
   if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
   if (Context.OutputFile != 0) SysClose(Context.OutputFile);
   Context.ArchiveFile = Context.OutputFile = 0;

@@ -1,5 +1,6 @@
 // The message texts and the main dialog template, unpacked once at start-up.
 #include "base/messages.h"
+#include "base/state.h"
 #include "base/text.h"
 #include "decode/decode.h"
 #include "platform/platform.h"
@@ -27,7 +28,7 @@ bool UnpackResources() {
   if (table == nullptr) return false;
   table[kGuardAt] = char(0xDE);
   table[kGuardAt + 1] = char(0xAD);
-  long unpacked = InflateToMemory(PackedResources, PackedResourcesSize,
+  long unpacked = InflateToMemory(Decoder, PackedResources, PackedResourcesSize,
                                   reinterpret_cast<unsigned char*>(table), kGuardAt);
   if (unpacked < 0 || table[kGuardAt] != char(0xDE) || table[kGuardAt + 1] != char(0xAD)) {
     SysFree(table);

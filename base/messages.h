@@ -26,8 +26,8 @@ extern const int32_t MessageOffsets[kMessageCount];
 extern const unsigned char PasswordTemplate[];
 extern const unsigned PasswordTemplateSize;
 
-// False when the block does not unpack, which means the stub itself is damaged, or when
-// memory ran out.
+// Decodes with the Decoder of state.h. False when the block does not unpack, which means the
+// stub itself is damaged, or when memory ran out.
 bool UnpackResources();
 const char* MessageText(int index);
 extern char* MessageTable;

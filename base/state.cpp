@@ -9,6 +9,7 @@
 SfxConfig Config __attribute__((section(".rdata"), used)) = {
     {'K', 'V', 'Q', 0x01, 's', 'f', 'x', 0x02}, 0, 0, 0, 0, 0, 0, {}, 0, 8, {}, 0, 0};
 
+InflateState* Decoder;
 char SelfPath[kFolderChars + 1];
 char UnzipToFolder[kFolderChars + 1];
 char* OpeningMessage;

@@ -14,6 +14,11 @@ enum SfxLimits : unsigned {
 
 extern SfxConfig Config;
 
+// The Deflate decoder's state and window (decode.h), allocated zeroed at start-up. It decodes
+// one stream at a time: the message texts, the password template, each entry.
+struct InflateState;
+extern InflateState* Decoder;
+
 extern char SelfPath[kFolderChars + 1];
 extern char UnzipToFolder[kFolderChars + 1];
 extern char* OpeningMessage;     // null when the HeaderBlock has none

@@ -91,12 +91,12 @@ double Median(const std::function<bool()>& run) {
 
 double MegabytesPerSecond(size_t bytes, double seconds) { return bytes / seconds / 1e6; }
 
-void CompareInflate(const std::string& name, const Bytes& data) {
+void CompareInflate(InflateState* state, const std::string& name, const Bytes& data) {
   Bytes out(data.size());
   for (int level : {1, 6, 9}) {
     Bytes stream = Deflate(data, level);
     double ours = Median([&] {
-      return InflateToMemory(stream.data(), stream.size(), out.data(), out.size()) ==
+      return InflateToMemory(state, stream.data(), stream.size(), out.data(), out.size()) ==
              static_cast<long>(data.size());
     });
     if (out != data) ours = -1;
@@ -132,7 +132,9 @@ void CompareCrc(const Bytes& data) {
       return true;
     });
   };
-  double ours = pieces([](const unsigned char* bytes, unsigned count) { CrcUpdate(bytes, count); });
+  double ours = pieces([&sink](const unsigned char* bytes, unsigned count) {
+    sink = CrcUpdate(sink, bytes, count);
+  });
   double byteAtATime = pieces([&sink](const unsigned char* bytes, unsigned count) {
     uint32_t crc = sink;
     for (unsigned i = 0; i < count; i++) crc = CrcTable[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
@@ -153,7 +155,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   BuildCrcTable();
-  InflateWindow = static_cast<unsigned char*>(calloc(1, kInflateWindowSize));
+  InflateState* state = static_cast<InflateState*>(calloc(1, sizeof(InflateState)));
   printf("median of %d runs; ratio = zlib's time / ours (above 1: ours is faster)\n", kRuns);
   Bytes all;
   for (int i = 1; i < argc; i++) {
@@ -164,7 +166,7 @@ int main(int argc, char** argv) {
     }
     std::string name = argv[i];
     if (name.size() > 28) name = "..." + name.substr(name.size() - 25);
-    CompareInflate(name, data);
+    CompareInflate(state, name, data);
     if (all.size() < kInputCap) all.insert(all.end(), data.begin(), data.end());
   }
   CompareCrc(all);

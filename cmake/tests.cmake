@@ -7,6 +7,13 @@ file(GLOB UNIT_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/unit/*.cpp")
 if(UNIT_SOURCES AND NOT SFX_FUZZ)
   add_executable(unit_tests ${UNIT_SOURCES})
   target_link_libraries(unit_tests PRIVATE sfxscript GTest::gtest GTest::gtest_main ZLIB::ZLIB)
+  # The stub's formatting, built for the host under another name with the system's formatter
+  # standing in, so that the tests run it beside the host's.
+  add_library(stub_format OBJECT "${CMAKE_SOURCE_DIR}/platform/win32/format.cpp")
+  target_include_directories(stub_format PRIVATE
+    "${CMAKE_SOURCE_DIR}/tests/unit/win32_stand_in" "${CMAKE_SOURCE_DIR}")
+  target_compile_definitions(stub_format PRIVATE FormatText=StubFormatText)
+  target_link_libraries(unit_tests PRIVATE stub_format)
   target_compile_definitions(unit_tests PRIVATE
     SOURCE_DIR="${CMAKE_SOURCE_DIR}" BIN_DIR="${BIN_DIR}")
   include(GoogleTest)

@@ -3,7 +3,6 @@
 #include "decode/decode.h"
 
 uint32_t CrcTable[256];
-uint32_t RunningCrc;
 
 // Fifteen derived tables let CrcUpdate fold sixteen bytes per step instead of one: entry k of
 // CrcSlices[n] is the CRC register after byte k has been followed by n + 1 zero bytes. The
@@ -40,12 +39,11 @@ static inline uint32_t Fold4(uint32_t word, unsigned following) {
          (following == 0 ? CrcTable[word >> 24] : CrcSlices[following - 1][word >> 24]);
 }
 
-void CrcUpdate(const unsigned char* bytes, unsigned count) {
-  uint32_t crc = RunningCrc;
+uint32_t CrcUpdate(uint32_t crc, const unsigned char* bytes, unsigned count) {
   for (; count >= 16; count -= 16, bytes += 16) {
     crc = Fold4(crc ^ Load32(bytes), 12) ^ Fold4(Load32(bytes + 4), 8) ^
           Fold4(Load32(bytes + 8), 4) ^ Fold4(Load32(bytes + 12), 0);
   }
   for (; count > 0; count--) crc = CrcTable[(crc ^ *bytes++) & 0xFF] ^ (crc >> 8);
-  RunningCrc = crc;
+  return crc;
 }

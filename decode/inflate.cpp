@@ -1,6 +1,6 @@
 // The Deflate decoder (RFC 1951, raw streams). Output goes into a 32 KB window that is also the
-// match history, and leaves it through the caller's flush; input comes from `Input`, which the
-// caller's refill tops up.
+// match history, and leaves it through the caller's flush; input comes from the state's source,
+// which the caller's refill tops up. Every function takes the one state, `s`.
 //
 // Results, in one place: 0 the final block was decoded; 1 invalid data (a pattern no code has,
 // a stored length whose check fails, too many codes, a repeat past the code lengths, an
@@ -9,11 +9,8 @@
 #include "decode/decode.h"
 #include "decode/huffman.h"
 
-unsigned char* InflateWindow;
-ByteSource Input;
-
+const unsigned kWindowSize = kInflateWindowSize;
 enum InflateLimits : unsigned {
-  kWindowSize = 32768,
   kMaxLengthCodes = 286,
   kMaxDistanceCodes = 30,
   kLiteralBits = 10,             // main-table widths: the common codes take one lookup
@@ -22,21 +19,10 @@ enum InflateLimits : unsigned {
 };
 static_assert(kWindowSize == 32768, "distances reach back 32768 bytes");
 static_assert(kMaxLengthCodes + kMaxDistanceCodes <= kMaxSymbols, "dynamic lengths fit");
-static_assert(kWindowSize <= kInflateWindowSize, "the caller's window holds the history");
-
-// Table space, fixed, so that no block allocates. The sizes are the most slots a code set can
-// take with these main-table widths, as zlib's `enough` counts them: 1334 for 288 literal/
-// length codes with 10 bits, 402 for 32 distance codes with 8 bits, 128 for the 19 code-length
-// codes with 7 bits (which then make way for the literal/length tables they describe). The
-// fixed block's tables are complete codes of at most 9 and 5 bits: main tables only.
 static_assert(kLiteralBits == 10 && kDistanceBits == 8 && kCodeLengthBits == 7,
-              "the table space below is counted for these widths");
-static HuffmanEntry LengthSpace[1334];
-static HuffmanEntry DistanceSpace[402];
-static HuffmanEntry FixedLengths[1 << 9];
-static HuffmanEntry FixedDistances[1 << 5];
-static unsigned FixedLengthBits;     // 0 until the fixed tables are built, once
-static unsigned FixedDistanceBits;
+              "the state's table space is counted for these widths");
+static_assert(kFixedLengthSpace == 1 << 9 && kFixedDistanceSpace == 1 << 5,
+              "the fixed block's tables are main tables of its longest codes");
 
 // The constant tables of RFC 1951. Codes 286 and 287 and distances 30 and 31 exist only in the
 // fixed code set; extra-bit count 99 makes them decode as invalid.
@@ -53,23 +39,15 @@ static const uint16_t kDistanceBase[32] = {
 static const uint8_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,  6,
                                            7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 99, 99};
 
-// Decoder state, one stream at a time. The bit buffer is a machine word: next bit in bit 0,
-// new bytes placed above the BitCount valid ones.
-static uintptr_t BitBuffer;
-static unsigned BitCount;
-static unsigned WindowPos;
-static unsigned PastEnd;          // zero bytes supplied after the input ran out
-static OutputFlush Flush;         // the caller's, for the stream being decoded
-
 const unsigned kWordBytes = sizeof(uintptr_t);
 const unsigned kWordBits = 8 * kWordBytes;
 
 static inline uintptr_t Mask(unsigned bits) { return (static_cast<uintptr_t>(1) << bits) - 1; }
 
-bool NextByte(unsigned char* byte) {
-  if (Input.available == 0 && Input.refill() == 0) return false;
-  *byte = *Input.current++;
-  Input.available--;
+bool NextByte(ByteSource* source, unsigned char* byte) {
+  if (source->available == 0 && source->refill(source) == 0) return false;
+  *byte = *source->current++;
+  source->available--;
   return true;
 }
 
@@ -77,28 +55,28 @@ bool NextByte(unsigned char* byte) {
 // of a valid stream, but never uses their bits. The filler bytes are the last ones in the
 // buffer, so once fewer bits are left than they brought, one of them was used: the stream is
 // damaged and must stop, or it would decode the filler forever.
-static bool InputOverrun() { return 8 * PastEnd > BitCount; }
+static bool InputOverrun(const InflateState* s) { return 8 * s->pastEnd > s->bitCount; }
 
 // Pulls bytes one at a time, and only while a code needs them, so the archive is read no
 // earlier than the data requires; at the end a zero byte stands in.
-static void NeedBits(unsigned bits) {
-  while (BitCount < bits) {
+static void NeedBits(InflateState* s, unsigned bits) {
+  while (s->bitCount < bits) {
     unsigned char byte = 0;
-    if (!NextByte(&byte)) PastEnd++;
-    BitBuffer |= static_cast<uintptr_t>(byte) << BitCount;
-    BitCount += 8;
+    if (!NextByte(&s->input, &byte)) s->pastEnd++;
+    s->bitBuffer |= static_cast<uintptr_t>(byte) << s->bitCount;
+    s->bitCount += 8;
   }
 }
 
-static void DropBits(unsigned bits) {
-  BitBuffer >>= bits;
-  BitCount -= bits;
+static void DropBits(InflateState* s, unsigned bits) {
+  s->bitBuffer >>= bits;
+  s->bitCount -= bits;
 }
 
-static unsigned GetBits(unsigned bits) {
-  NeedBits(bits);
-  unsigned value = static_cast<unsigned>(BitBuffer & Mask(bits));
-  DropBits(bits);
+static unsigned GetBits(InflateState* s, unsigned bits) {
+  NeedBits(s, bits);
+  unsigned value = static_cast<unsigned>(s->bitBuffer & Mask(bits));
+  DropBits(s, bits);
   return value;
 }
 
@@ -110,18 +88,24 @@ static void CopyBytes(unsigned char* to, const unsigned char* from, unsigned cou
 }
 
 // Hands the window's first `count` bytes to the caller.
-static bool FlushWindow(unsigned count) { return Flush(InflateWindow, count); }
-
-// A full window is moved out whole and refilled from its start.
-static bool WindowFull() {
-  WindowPos = 0;
-  return FlushWindow(kWindowSize);
+static bool FlushWindow(InflateState* s, unsigned count) {
+  return s->flush(s->sink, s->window, count);
 }
 
-// The hot loop works on a copy of the decoder state in locals, which the compiler can keep in
-// registers: window stores cannot touch them. The copy goes back around anything that uses the
-// process-wide state.
+// A full window is moved out whole and refilled from its start.
+static bool WindowFull(InflateState* s) {
+  s->windowPos = 0;
+  return FlushWindow(s, kWindowSize);
+}
+
+// The hot loop works on a copy of the bit reader, the input and the window position in locals,
+// which the compiler can keep in registers: a window store, being a byte store, might otherwise
+// touch the state it lives in, and force every field to be read again. The copy goes back
+// around anything that uses the state itself. The window is reached as r.s->window at each use,
+// not through a pointer of its own: its offset then rides in the address, and the loop keeps
+// one register for both (a second one cost it 5 % more instructions).
 struct Registers {
+  InflateState* s;
   uintptr_t buffer;
   unsigned count;
   const unsigned char* in;
@@ -129,16 +113,17 @@ struct Registers {
   unsigned pos;
 };
 
-static inline void LoadRegisters(Registers& r) {
-  r = {BitBuffer, BitCount, Input.current, Input.available, WindowPos};
+static inline void LoadRegisters(Registers& r, InflateState* s) {
+  r = {s, s->bitBuffer, s->bitCount, s->input.current, s->input.available, s->windowPos};
 }
 
 static inline void StoreRegisters(const Registers& r) {
-  BitBuffer = r.buffer;
-  BitCount = r.count;
-  Input.current = r.in;
-  Input.available = r.available;
-  WindowPos = r.pos;
+  InflateState* s = r.s;
+  s->bitBuffer = r.buffer;
+  s->bitCount = r.count;
+  s->input.current = r.in;
+  s->input.available = r.available;
+  s->windowPos = r.pos;
 }
 
 static inline uintptr_t LoadWord(const unsigned char* bytes) {
@@ -167,9 +152,9 @@ static inline bool Need(Registers& r, unsigned bits) {
     return true;
   }
   StoreRegisters(r);
-  NeedBits(bits);
-  LoadRegisters(r);
-  return !InputOverrun();
+  NeedBits(r.s, bits);
+  LoadRegisters(r, r.s);
+  return !InputOverrun(r.s);
 }
 
 static inline unsigned Take(Registers& r, unsigned bits) {
@@ -199,7 +184,7 @@ static inline const HuffmanEntry* Decode(Registers& r, const HuffmanEntry* table
 static inline bool WindowFull(Registers& r) {
   r.pos = 0;
   StoreRegisters(r);
-  return WindowFull();
+  return WindowFull(r.s);
 }
 
 static inline void Copy8(unsigned char* to, const unsigned char* from) {
@@ -245,18 +230,17 @@ const unsigned kFastInput = kWordBytes + 8;
 // The common case, without the edge checks: while enough input waits that every refill of a
 // symbol finds a whole word, and the longest match ends before the window's end (not at it: a
 // full window must be moved out at once), no code can run dry and no copy can pass the end or
-// wrap its target. Only bytes already in `Input` are taken, so the archive is read no earlier
+// wrap its target. Only bytes already in the input are taken, so the archive is read no earlier
 // than on the checked path, and no filler byte comes in. Returns 0 at the end of block, 1 for
 // an invalid code, -1 at an edge.
 static int DecodeFast(Registers& r, const HuffmanEntry* lengths, const HuffmanEntry* distances,
                       unsigned lengthBits, unsigned distanceBits) {
-  unsigned char* window = InflateWindow;
   while (r.available >= kFastInput && r.pos < kWindowSize - kMaxMatch) {
     if (r.count < kWordBits - 8) RefillWord(r);
     const HuffmanEntry* slot = Decode(r, lengths, lengthBits);
     if (slot == nullptr) return kInflateBad;
     if (slot->operation == OP_LITERAL) {
-      window[r.pos++] = static_cast<unsigned char>(slot->value);
+      r.s->window[r.pos++] = static_cast<unsigned char>(slot->value);
       continue;
     }
     if (slot->operation == OP_END_OF_BLOCK) return kInflateOk;
@@ -266,8 +250,8 @@ static int DecodeFast(Registers& r, const HuffmanEntry* lengths, const HuffmanEn
     unsigned from = (r.pos - slot->value - Take(r, slot->operation)) & (kWindowSize - 1);
     // The source may wrap to the window's start; the target does not.
     unsigned first = from + length <= kWindowSize ? length : kWindowSize - from;
-    CopyMatch(window + r.pos, window + from, first);
-    CopyMatch(window + r.pos + first, window, length - first);
+    CopyMatch(r.s->window + r.pos, r.s->window + from, first);
+    CopyMatch(r.s->window + r.pos + first, r.s->window, length - first);
     r.pos += length;
   }
   return -1;
@@ -278,11 +262,10 @@ static int DecodeFast(Registers& r, const HuffmanEntry* lengths, const HuffmanEn
 // Returns as DecodeFast, -1 once the symbol is done.
 static int DecodeOne(Registers& r, const HuffmanEntry* lengths, const HuffmanEntry* distances,
                      unsigned lengthBits, unsigned distanceBits) {
-  unsigned char* window = InflateWindow;
   const HuffmanEntry* slot = Decode(r, lengths, lengthBits);
   if (slot == nullptr) return kInflateBad;
   if (slot->operation == OP_LITERAL) {
-    window[r.pos++] = static_cast<unsigned char>(slot->value);
+    r.s->window[r.pos++] = static_cast<unsigned char>(slot->value);
     return r.pos == kWindowSize && !WindowFull(r) ? kInflateBad : -1;
   }
   if (slot->operation == OP_END_OF_BLOCK) return kInflateOk;
@@ -295,7 +278,7 @@ static int DecodeOne(Registers& r, const HuffmanEntry* lengths, const HuffmanEnt
   while (length > 0) {
     unsigned piece = kWindowSize - (from > r.pos ? from : r.pos);
     if (piece > length) piece = length;
-    CopyMatch(window + r.pos, window + from, piece);
+    CopyMatch(r.s->window + r.pos, r.s->window + from, piece);
     length -= piece;
     r.pos += piece;
     from = (from + piece) & (kWindowSize - 1);
@@ -306,10 +289,10 @@ static int DecodeOne(Registers& r, const HuffmanEntry* lengths, const HuffmanEnt
 
 // Literal/length and distance codes up to the end of block. A match may start before the
 // stream's own output: it then copies the zeros the window starts with.
-static int InflateCodes(const HuffmanEntry* lengths, const HuffmanEntry* distances,
-                        unsigned lengthBits, unsigned distanceBits) {
+static int InflateCodes(InflateState* s, const HuffmanEntry* lengths,
+                        const HuffmanEntry* distances, unsigned lengthBits, unsigned distanceBits) {
   Registers r;
-  LoadRegisters(r);
+  LoadRegisters(r, s);
   int result;
   do {
     result = DecodeFast(r, lengths, distances, lengthBits, distanceBits);
@@ -325,131 +308,133 @@ static const HuffmanEntry kNoDistances = {OP_INVALID, 0, 0};
 
 // Tables for both code sets of this block, in the block's table space. An empty literal/length
 // set cannot even end the block.
-static int DecodeWithLengths(const unsigned char* lengths, unsigned literalCount,
-                             unsigned distanceCount) {
+static int DecodeWithLengths(InflateState* s, const unsigned char* lengths,
+                             unsigned literalCount, unsigned distanceCount) {
   unsigned literalBits = kLiteralBits, distanceBits = kDistanceBits;
   int result = BuildHuffmanTable(lengths, literalCount, 257, kLengthBase, kLengthExtra,
-                                 LengthSpace, &literalBits);
+                                 s->lengthSpace, &literalBits);
   if (result != 0) return result;
   if (literalBits == 0) return kInflateBad;
   result = BuildHuffmanTable(lengths + literalCount, distanceCount, 0, kDistanceBase,
-                             kDistanceExtra, DistanceSpace, &distanceBits);
+                             kDistanceExtra, s->distanceSpace, &distanceBits);
   if (result != 0) return result;
-  return InflateCodes(LengthSpace, distanceBits != 0 ? DistanceSpace : &kNoDistances,
+  return InflateCodes(s, s->lengthSpace, distanceBits != 0 ? s->distanceSpace : &kNoDistances,
                       literalBits, distanceBits);
 }
 
 // Stored block: byte-aligned, LEN and its complement NLEN. Bytes that the last code's lookahead
 // already put into the bit buffer come first; the rest is copied straight from the input.
-static int InflateStored() {
-  DropBits(BitCount & 7);
-  unsigned length = GetBits(16);
-  if (GetBits(16) != (~length & 0xFFFF)) return kInflateBad;
-  for (; length > 0 && BitCount > 0; length--) {
-    InflateWindow[WindowPos++] = static_cast<unsigned char>(GetBits(8));
-    if (WindowPos == kWindowSize && !WindowFull()) return kInflateBad;
+static int InflateStored(InflateState* s) {
+  DropBits(s, s->bitCount & 7);
+  unsigned length = GetBits(s, 16);
+  if (GetBits(s, 16) != (~length & 0xFFFF)) return kInflateBad;
+  for (; length > 0 && s->bitCount > 0; length--) {
+    s->window[s->windowPos++] = static_cast<unsigned char>(GetBits(s, 8));
+    if (s->windowPos == kWindowSize && !WindowFull(s)) return kInflateBad;
   }
-  if (BitCount == 0) BitBuffer = 0;  // bits loaded ahead belong to bytes copied below
+  if (s->bitCount == 0) s->bitBuffer = 0;  // bits loaded ahead belong to bytes copied below
+  ByteSource* input = &s->input;
   while (length > 0) {
-    if (Input.available == 0 && Input.refill() == 0) return kInflateBad;
-    unsigned piece = kWindowSize - WindowPos;
+    if (input->available == 0 && input->refill(input) == 0) return kInflateBad;
+    unsigned piece = kWindowSize - s->windowPos;
     if (piece > length) piece = length;
-    if (piece > Input.available) piece = Input.available;
-    CopyBytes(InflateWindow + WindowPos, Input.current, piece);
-    Input.current += piece;
-    Input.available -= piece;
-    WindowPos += piece;
+    if (piece > input->available) piece = input->available;
+    CopyBytes(s->window + s->windowPos, input->current, piece);
+    input->current += piece;
+    input->available -= piece;
+    s->windowPos += piece;
     length -= piece;
-    if (WindowPos == kWindowSize && !WindowFull()) return kInflateBad;
+    if (s->windowPos == kWindowSize && !WindowFull(s)) return kInflateBad;
   }
   return kInflateOk;
 }
 
 // Fixed codes: 288 literal/length codes (286 and 287 never valid) and 32 five-bit distance codes
 // (30 and 31 never valid). Both sets are complete, so the tables build without fillers, and
-// the same for every fixed block: they are built at the first one.
-static void BuildFixedTables() {
+// the same for every fixed block: they are built at the state's first one.
+static void BuildFixedTables(InflateState* s) {
   unsigned char lengths[288 + 32];
   for (unsigned i = 0; i < 288 + 32; i++)
     lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : i < 288 ? 8 : 5;
-  FixedLengthBits = kLiteralBits;
-  FixedDistanceBits = kDistanceBits;
-  BuildHuffmanTable(lengths, 288, 257, kLengthBase, kLengthExtra, FixedLengths, &FixedLengthBits);
-  BuildHuffmanTable(lengths + 288, 32, 0, kDistanceBase, kDistanceExtra, FixedDistances,
-                    &FixedDistanceBits);
+  s->fixedLengthBits = kLiteralBits;
+  s->fixedDistanceBits = kDistanceBits;
+  BuildHuffmanTable(lengths, 288, 257, kLengthBase, kLengthExtra, s->fixedLengths,
+                    &s->fixedLengthBits);
+  BuildHuffmanTable(lengths + 288, 32, 0, kDistanceBase, kDistanceExtra, s->fixedDistances,
+                    &s->fixedDistanceBits);
 }
 
-static int InflateFixed() {
-  if (FixedLengthBits == 0) BuildFixedTables();
-  return InflateCodes(FixedLengths, FixedDistances, FixedLengthBits, FixedDistanceBits);
+static int InflateFixed(InflateState* s) {
+  if (s->fixedLengthBits == 0) BuildFixedTables(s);
+  return InflateCodes(s, s->fixedLengths, s->fixedDistances, s->fixedLengthBits,
+                      s->fixedDistanceBits);
 }
 
 // Dynamic codes: the code-length code lengths arrive in a permuted order, then the literal/
 // length and distance lengths as one sequence, so a repeat may run from one into the other but
 // not past the last.
-static int ReadCodeLengths(const HuffmanEntry* table, unsigned bits, unsigned char* lengths,
-                           unsigned total) {
+static int ReadCodeLengths(InflateState* s, const HuffmanEntry* table, unsigned bits,
+                           unsigned char* lengths, unsigned total) {
   unsigned count = 0, previous = 0;
   while (count < total) {
-    NeedBits(bits);
-    const HuffmanEntry* slot = table + (BitBuffer & Mask(bits));
-    DropBits(slot->bits);
+    NeedBits(s, bits);
+    const HuffmanEntry* slot = table + (s->bitBuffer & Mask(bits));
+    DropBits(s, slot->bits);
     unsigned symbol = slot->value, repeat = 1;
     if (symbol < 16) {
       previous = symbol;
     } else if (symbol == 16) {
-      repeat = 3 + GetBits(2);
+      repeat = 3 + GetBits(s, 2);
     } else {
-      repeat = symbol == 17 ? 3 + GetBits(3) : 11 + GetBits(7);
+      repeat = symbol == 17 ? 3 + GetBits(s, 3) : 11 + GetBits(s, 7);
       previous = 0;
     }
     if (count + repeat > total) return kInflateBad;
     while (repeat--) lengths[count++] = static_cast<unsigned char>(previous);
   }
-  return InputOverrun() ? kInflateBad : kInflateOk;
+  return InputOverrun(s) ? kInflateBad : kInflateOk;
 }
 
-static int InflateDynamic() {
-  unsigned literalCount = 257 + GetBits(5);
-  unsigned distanceCount = 1 + GetBits(5);
-  unsigned codeLengthCount = 4 + GetBits(4);
+static int InflateDynamic(InflateState* s) {
+  unsigned literalCount = 257 + GetBits(s, 5);
+  unsigned distanceCount = 1 + GetBits(s, 5);
+  unsigned codeLengthCount = 4 + GetBits(s, 4);
   if (literalCount > kMaxLengthCodes || distanceCount > kMaxDistanceCodes) return kInflateBad;
   unsigned char lengths[kMaxLengthCodes + kMaxDistanceCodes] = {};
-  for (unsigned i = 0; i < codeLengthCount; i++) lengths[kCodeLengthOrder[i]] = GetBits(3);
+  for (unsigned i = 0; i < codeLengthCount; i++) lengths[kCodeLengthOrder[i]] = GetBits(s, 3);
   unsigned bits = kCodeLengthBits;
-  int result = BuildHuffmanTable(lengths, 19, 19, nullptr, nullptr, LengthSpace, &bits);
+  int result = BuildHuffmanTable(lengths, 19, 19, nullptr, nullptr, s->lengthSpace, &bits);
   if (result != 0) return result;
   if (bits == 0) return kInflateBad;
-  result = ReadCodeLengths(LengthSpace, bits, lengths, literalCount + distanceCount);
+  result = ReadCodeLengths(s, s->lengthSpace, bits, lengths, literalCount + distanceCount);
   if (result != 0) return result;
-  return DecodeWithLengths(lengths, literalCount, distanceCount);
+  return DecodeWithLengths(s, lengths, literalCount, distanceCount);
 }
 
-static int InflateBlock(bool* final) {
-  *final = GetBits(1) != 0;
-  unsigned type = GetBits(2);
-  if (InputOverrun()) return kInflateBad;
-  if (type == 0) return InflateStored();
-  if (type == 1) return InflateFixed();
-  if (type == 2) return InflateDynamic();
+static int InflateBlock(InflateState* s, bool* final) {
+  *final = GetBits(s, 1) != 0;
+  unsigned type = GetBits(s, 2);
+  if (InputOverrun(s)) return kInflateBad;
+  if (type == 0) return InflateStored(s);
+  if (type == 1) return InflateFixed(s);
+  if (type == 2) return InflateDynamic(s);
   return kInflateBadBlock;
 }
 
-int Inflate(OutputFlush flush) {
-  Flush = flush;
+int Inflate(InflateState* s) {
   // A match may reach before the stream's start: it finds zeros there, never what an earlier
   // stream (the message texts, the previous entry) left in the window.
-  __builtin_memset(InflateWindow, 0, kWindowSize);
-  WindowPos = 0;
-  BitBuffer = 0;
-  BitCount = 0;
-  PastEnd = 0;
+  __builtin_memset(s->window, 0, kWindowSize);
+  s->windowPos = 0;
+  s->bitBuffer = 0;
+  s->bitCount = 0;
+  s->pastEnd = 0;
   bool final;
   do {
-    int result = InflateBlock(&final);
+    int result = InflateBlock(s, &final);
     if (result != kInflateOk) return result;
   } while (!final);
   // The last code may have been the first to use a filler bit.
-  if (InputOverrun()) return kInflateBad;
-  return FlushWindow(WindowPos) ? kInflateOk : kInflateBad;
+  if (InputOverrun(s)) return kInflateBad;
+  return FlushWindow(s, s->windowPos) ? kInflateOk : kInflateBad;
 }

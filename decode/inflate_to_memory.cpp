@@ -2,29 +2,30 @@
 // templates. The input is the block alone; the output has a limit that nothing passes.
 #include "decode/decode.h"
 
-static unsigned char* MemoryOut;   // where the next output byte goes
-static unsigned MemoryRoom;        // bytes the caller's block can still take
+// The flush's sink: where the next output byte goes, and how many more the block can take.
+struct MemoryOutput {
+  unsigned char* next;
+  unsigned room;
+};
 
-static uint32_t NoMoreInput() { return 0; }
+static uint32_t NoMoreInput(ByteSource*) { return 0; }
 
 // Output that would pass the limit is refused before anything is copied.
-static bool FlushToMemory(const unsigned char* bytes, unsigned count) {
-  if (count > MemoryRoom) return false;
-  __builtin_memcpy(MemoryOut, bytes, count);
-  MemoryOut += count;
-  MemoryRoom -= count;
+static bool FlushToMemory(void* sink, const unsigned char* bytes, unsigned count) {
+  MemoryOutput* out = static_cast<MemoryOutput*>(sink);
+  if (count > out->room) return false;
+  __builtin_memcpy(out->next, bytes, count);
+  out->next += count;
+  out->room -= count;
   return true;
 }
 
-long InflateToMemory(const unsigned char* packed, unsigned packedSize, unsigned char* to,
-                     unsigned limit) {
-  Input.current = packed;
-  Input.available = packedSize;
-  Input.refill = NoMoreInput;
-  MemoryOut = to;
-  MemoryRoom = limit;
-  int result = Inflate(FlushToMemory);
-  Input.current = nullptr;
-  Input.available = 0;
-  return result == kInflateOk ? MemoryOut - to : -1;
+long InflateToMemory(InflateState* s, const unsigned char* packed, unsigned packedSize,
+                     unsigned char* to, unsigned limit) {
+  MemoryOutput out = {to, limit};
+  s->input = {packed, packedSize, NoMoreInput};
+  s->flush = FlushToMemory;
+  s->sink = &out;
+  int result = Inflate(s);
+  return result == kInflateOk ? out.next - to : -1;
 }

@@ -7,10 +7,10 @@
 
 unsigned char* InputBuffer;
 
-void StartEntryInput() {
-  Input.current = nullptr;
-  Input.available = 0;   // the entry's first byte comes from a fresh read
-  Input.refill = FillInput;
+void StartEntryInput(ByteSource* input) {
+  input->current = nullptr;
+  input->available = 0;   // the entry's first byte comes from a fresh read
+  input->refill = FillInput;
 }
 
 // A spanned archive's disk file may end inside an entry: the next disk holds the rest. A read
@@ -28,18 +28,18 @@ static long ContinueOnNextDisk(long got, unsigned wanted) {
 
 // DataLeft counts down as the entry is read, so the source never reads into the next record
 // and, once it reaches 0, reports end without touching the file again.
-uint32_t FillInput() {
+uint32_t FillInput(ByteSource* input) {
   uint32_t remaining = Context.DataLeft;
   if (remaining == 0) {
-    Input.available = 0;
+    input->available = 0;
     return 0;
   }
   unsigned wanted = remaining < kInputPiece ? remaining : kInputPiece;
   long got = SysRead(Context.ArchiveFile, InputBuffer, wanted);
   if (got != static_cast<long>(wanted)) got = ContinueOnNextDisk(got, wanted);
   Context.DataLeft = remaining - got;
-  Input.current = InputBuffer;
-  if (AskPassword && got != 0) DecryptBuffer(InputBuffer, got);
-  Input.available = got;
+  input->current = InputBuffer;
+  if (AskPassword && got != 0) DecryptBuffer(&Context.Keys, InputBuffer, got);
+  input->available = got;
   return got;
 }

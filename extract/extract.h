@@ -1,6 +1,7 @@
 // The extraction run: its process-wide state, the local header as read, and the output stage.
 #pragma once
 #include <stdint.h>
+#include "decode/decode.h"
 #include "platform/platform.h"
 
 #pragma pack(push, 1)
@@ -33,6 +34,7 @@ struct ExtractContext {
   // The entry's data bytes not yet read from the archive: its compressed size, counted down
   // as the encryption header and each refill read them.
   uint32_t DataLeft;
+  ZipKeys Keys;                // an encrypted entry's, from its password check to its end
   char EntryName[kTargetPathChars + 1];
   char DisplayName[kTargetPathChars + 1];
   int32_t FilesDone;
@@ -57,6 +59,7 @@ void AssembleSignatures();
 struct OutputStage {
   unsigned char* StageBuffer;  // kStageBufferSize bytes, 2048 used
   int32_t StageCount;
+  uint32_t RunningCrc;         // of the entry's bytes written so far (decode.h)
 };
 extern OutputStage Stage;
 const int kStagePiece = 2048;
@@ -70,7 +73,7 @@ void ReadEndRecord();
 void ReadEntryName(unsigned length);
 
 // Target paths and folders.
-bool MakeTargetPath();
+void MakeTargetPath();
 bool CreateFolders();
 bool ConfirmOverwrite();
 bool DriveIsValid(const char* path);
@@ -79,18 +82,19 @@ void AppendSeparator(char* text, unsigned size);
 char* BaseName(char* text);
 const char* BaseName(const char* text);
 
-// Input: the current entry's data for the decoder (Input in decode.h), refilled from the
-// archive into InputBuffer (kInputBufferSize bytes, allocated at start-up).
+// Input: the current entry's data as a ByteSource (decode.h), refilled from the archive into
+// InputBuffer (kInputBufferSize bytes, allocated at start-up).
 extern unsigned char* InputBuffer;
 const unsigned kInputPiece = 2048;
-void StartEntryInput();        // Input empty, to be refilled by FillInput
-uint32_t FillInput();          // the next piece, decrypted; 0 at the entry's end
+void StartEntryInput(ByteSource* input);   // empty, to be refilled by FillInput
+uint32_t FillInput(ByteSource* input);     // the next piece, decrypted; 0 at the entry's end
 bool CheckPassword();          // reads and checks an encrypted entry's header
 
 // Output.
 void DecodeEntry();
 void CreateOutputFile();
-bool StageOutput(const unsigned char* bytes, unsigned count);  // the decoder's flush
+// The decoder's flush; `stage` is the OutputStage.
+bool StageOutput(void* stage, const unsigned char* bytes, unsigned count);
 void SetEntryTime();
 unsigned Percentage(uint32_t done, uint32_t total);  // 0 when total is 0
 

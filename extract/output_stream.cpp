@@ -27,38 +27,39 @@ unsigned Percentage(uint32_t done, uint32_t total) {
 }
 
 // Sums and writes one piece where it lies; a short write is a full disk.
-static void WritePiece(const unsigned char* bytes, unsigned count) {
-  CrcUpdate(bytes, count);
+static void WritePiece(OutputStage* stage, const unsigned char* bytes, unsigned count) {
+  stage->RunningCrc = CrcUpdate(stage->RunningCrc, bytes, count);
   long written = SysWrite(Context.OutputFile, bytes, count);
   if (written == kIoError || written != long(count)) FatalFormat(MSG_WRITE_ERROR, Context.DisplayName);
   if (PollAbort()) SilentAbort();
 }
 
 // A whole piece counts for the meter; the last, shorter one of a file does not.
-static void WriteWholePiece(const unsigned char* bytes) {
+static void WriteWholePiece(OutputStage* stage, const unsigned char* bytes) {
   Context.BytesDone += kStagePiece;
   // Measured as a distance, so the refreshes stay 64 KB apart when the count wraps.
   if (Context.BytesDone - Context.LastMark >= kMeterStep) {
     Context.LastMark = Context.BytesDone;
     RefreshMeter(Percentage(Context.BytesDone, Config.totalSize));
   }
-  WritePiece(bytes, kStagePiece);
+  WritePiece(stage, bytes, kStagePiece);
 }
 
 // Bytes gather in the stage until it holds a whole piece. A whole piece that arrives while the
 // stage is empty needs no gathering: it is written from where it lies, in the same pieces.
-bool StageOutput(const unsigned char* bytes, unsigned count) {
+bool StageOutput(void* sink, const unsigned char* bytes, unsigned count) {
+  OutputStage* stage = static_cast<OutputStage*>(sink);
   while (count > 0) {
-    unsigned piece = unsigned(kStagePiece - Stage.StageCount);
+    unsigned piece = unsigned(kStagePiece - stage->StageCount);
     if (piece > count) piece = count;
     if (piece == kStagePiece) {
-      WriteWholePiece(bytes);
+      WriteWholePiece(stage, bytes);
     } else {
-      __builtin_memcpy(Stage.StageBuffer + Stage.StageCount, bytes, piece);
-      Stage.StageCount += int32_t(piece);
-      if (Stage.StageCount == kStagePiece) {
-        WriteWholePiece(Stage.StageBuffer);
-        Stage.StageCount = 0;
+      __builtin_memcpy(stage->StageBuffer + stage->StageCount, bytes, piece);
+      stage->StageCount += int32_t(piece);
+      if (stage->StageCount == kStagePiece) {
+        WriteWholePiece(stage, stage->StageBuffer);
+        stage->StageCount = 0;
       }
     }
     bytes += piece;
@@ -68,11 +69,11 @@ bool StageOutput(const unsigned char* bytes, unsigned count) {
 }
 
 // The stored copy stages whole runs of the input buffer, as the refill left them (decrypted).
-static void CopyStored() {
-  while (Input.available != 0 || FillInput() != 0) {
-    StageOutput(Input.current, Input.available);
-    Input.current += Input.available;
-    Input.available = 0;
+static void CopyStored(ByteSource* input) {
+  while (input->available != 0 || FillInput(input) != 0) {
+    StageOutput(&Stage, input->current, input->available);
+    input->current += input->available;
+    input->available = 0;
   }
 }
 
@@ -111,9 +112,11 @@ static void ReportBadCrc(uint32_t computed) {
 }
 
 void DecodeEntry() {
-  RunningCrc = 0xFFFFFFFF;
-  StartEntryInput();
+  // The entry's data is the decoder's input; the stored copy reads it as it stands.
+  ByteSource* input = &Decoder->input;
+  StartEntryInput(input);
   Stage.StageCount = 0;
+  Stage.RunningCrc = 0xFFFFFFFF;
   CreateOutputFile();
   bool damaged = false;
   if (Context.DataLeft > 0) {
@@ -125,19 +128,21 @@ void DecodeEntry() {
     // compressed size, are read and dropped, so that the walk goes on just after the entry's
     // data, on whichever disk that is.
     if (method == 0) {
-      CopyStored();
+      CopyStored(input);
     } else {
-      damaged = Inflate(StageOutput) != kInflateOk;
-      while (FillInput() != 0) {
+      Decoder->flush = StageOutput;
+      Decoder->sink = &Stage;
+      damaged = Inflate(Decoder) != kInflateOk;
+      while (FillInput(input) != 0) {
       }
     }
   }
   ++Context.FilesDone;
-  if (Stage.StageCount > 0) WritePiece(Stage.StageBuffer, unsigned(Stage.StageCount));
+  if (Stage.StageCount > 0) WritePiece(&Stage, Stage.StageBuffer, unsigned(Stage.StageCount));
   if (!SysCommitFile(Context.OutputFile)) FatalFormat(MSG_WRITE_ERROR, Context.DisplayName);
   SetEntryTime();
   SysClose(Context.OutputFile);
   Context.OutputFile = 0;
-  uint32_t computed = ~RunningCrc;
+  uint32_t computed = ~Stage.RunningCrc;
   if (damaged || computed != Context.CurrentHeader.crc32) ReportBadCrc(computed);
 }

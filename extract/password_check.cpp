@@ -25,5 +25,5 @@ bool CheckPassword() {
     ReadFailure(14);
   }
   Context.DataLeft = size - kEncryptionHeaderSize;
-  return DecryptHeader(header, StoredPassword, CheckByte());
+  return DecryptHeader(&Context.Keys, header, StoredPassword, CheckByte());
 }

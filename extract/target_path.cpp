@@ -82,7 +82,7 @@ static void RefuseUnsafeName(const char* name) {
 // so is every empty component, which Windows reads as nothing ("a//b" is "a\b") but which
 // would have the folder walk look for a path ending in a separator. The first two characters,
 // where a UNC path has its two separators, stay as they are.
-bool MakeTargetPath() {
+void MakeTargetPath() {
   char* name = Context.EntryName;
   RefuseUnsafeName(name);
   if (UnzipToFolder[0] != 0) {
@@ -99,7 +99,6 @@ bool MakeTargetPath() {
     *to++ = separator ? '\\' : *c;
   }
   *to = 0;
-  return true;
 }
 
 // Where folder creation may begin: after a UNC server and share, which can never be created,

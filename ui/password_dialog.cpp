@@ -16,7 +16,8 @@ bool RunPasswordDialog(HWND owner) {
   unsigned char* dialogTemplate = static_cast<unsigned char*>(SysAlloc(kTemplateRoom));
   if (dialogTemplate == nullptr) FatalError(MSG_NO_RESOURCE_MEMORY);
   // The template is part of the stub: when it does not unpack, the stub's file is damaged.
-  if (InflateToMemory(PasswordTemplate, PasswordTemplateSize, dialogTemplate, kTemplateRoom) < 0) {
+  if (InflateToMemory(Decoder, PasswordTemplate, PasswordTemplateSize, dialogTemplate,
+                      kTemplateRoom) < 0) {
     SysFree(dialogTemplate);
     HeaderCorrupt();
   }

@@ -14,6 +14,7 @@
 
 namespace {
 
+InflateState* state;
 const unsigned char* rest;   // what the refill has not handed out yet
 size_t restSize;
 unsigned pieceSize;
@@ -23,7 +24,7 @@ size_t outputSize;
 
 void PrepareOnce() {
   BuildCrcTable();
-  InflateWindow = static_cast<unsigned char*>(calloc(1, kInflateWindowSize));
+  state = static_cast<InflateState*>(calloc(1, sizeof(InflateState)));
 }
 
 void CheckResult(int result) {
@@ -34,22 +35,20 @@ void CheckResult(int result) {
 }
 
 // Each piece is a copy of its own, so that a read past it is caught.
-uint32_t RefillPiece() {
+uint32_t RefillPiece(ByteSource* input) {
   size_t count = restSize < pieceSize ? restSize : pieceSize;
   piece.assign(rest, rest + count);
   rest += count;
   restSize -= count;
-  Input.current = piece.data();
-  Input.available = static_cast<uint32_t>(count);
-  return Input.available;
+  input->current = piece.data();
+  input->available = static_cast<uint32_t>(count);
+  return input->available;
 }
 
 // Output comes from the window, at most a whole window at a time.
-bool CheckOutput(const unsigned char* bytes, unsigned count) {
-  if (bytes != InflateWindow || count > 32768) abort();
-  RunningCrc = outputCrc;
-  CrcUpdate(bytes, count);   // reads every byte handed out
-  outputCrc = RunningCrc;
+bool CheckOutput(void* sink, const unsigned char* bytes, unsigned count) {
+  if (sink != state || bytes != state->window || count > 32768) abort();
+  outputCrc = CrcUpdate(outputCrc, bytes, count);   // reads every byte handed out
   outputSize += count;
   return true;
 }
@@ -64,12 +63,12 @@ Decoded DecodeInPieces(const unsigned char* data, size_t size, unsigned pieceByt
   rest = data;
   restSize = size;
   pieceSize = pieceBytes;
-  Input.current = nullptr;
-  Input.available = 0;
-  Input.refill = RefillPiece;
+  state->input = {nullptr, 0, RefillPiece};
+  state->flush = CheckOutput;
+  state->sink = state;
   outputCrc = 0xFFFFFFFF;
   outputSize = 0;
-  int result = Inflate(CheckOutput);
+  int result = Inflate(state);
   CheckResult(result);
   return {result, outputCrc, outputSize};
 }
@@ -86,18 +85,17 @@ void CompareWithByteWise(const unsigned char* data, size_t size, unsigned pieceB
 
 void DecodeToMemory(const unsigned char* data, size_t size, unsigned limit) {
   std::vector<unsigned char> block(limit);
-  long laid = InflateToMemory(data, static_cast<unsigned>(size), block.data(), limit);
+  long laid = InflateToMemory(state, data, static_cast<unsigned>(size), block.data(), limit);
   if (laid < -1 || laid > static_cast<long>(limit)) {
     fprintf(stderr, "InflateToMemory returned %ld for a limit of %u\n", laid, limit);
     abort();
   }
-  if (Input.current != nullptr) abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
-  if (InflateWindow == nullptr) PrepareOnce();
+  if (state == nullptr) PrepareOnce();
   if (size == 0) return 0;
   unsigned choice = data[0];
   if (choice & 1) {

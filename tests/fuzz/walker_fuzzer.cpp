@@ -58,7 +58,7 @@ void PrepareOnce() {
   outPath = root + "/out";
   AssembleSignatures();
   BuildCrcTable();
-  InflateWindow = static_cast<unsigned char*>(SysAlloc(kInflateWindowSize));
+  Decoder = static_cast<InflateState*>(SysAlloc(sizeof(InflateState)));
   InputBuffer = static_cast<unsigned char*>(SysAlloc(kInputBufferSize));
   Stage.StageBuffer = static_cast<unsigned char*>(SysAlloc(kStageBufferSize));
   MessageBuffer = static_cast<char*>(SysAlloc(kMessageBufferSize));

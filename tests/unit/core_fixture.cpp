@@ -15,7 +15,7 @@ static void AllocateOnce(T** block, unsigned size) {
 void PrepareCore() {
   AssembleSignatures();
   BuildCrcTable();
-  AllocateOnce(&InflateWindow, kInflateWindowSize);
+  AllocateOnce(&Decoder, sizeof(InflateState));
   AllocateOnce(&InputBuffer, kInputBufferSize);
   AllocateOnce(&Stage.StageBuffer, kStageBufferSize);
   AllocateOnce(&SfxCaption, kCaptionSize);

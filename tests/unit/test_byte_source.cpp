@@ -1,6 +1,7 @@
 // The byte source: refills of at most 2048 bytes that never pass the entry's end, the memory
 // mode, a truncated archive, and entry data continued on the next disk of a spanned set.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -34,6 +35,21 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
 
 long Position() { return SysSeek(Context.ArchiveFile, 0, kSeekCur); }
 
+// A raw Deflate stream of `data`, as zlib makes it.
+Bytes Deflate(const Bytes& data) {
+  z_stream z = {};
+  deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  Bytes out(deflateBound(&z, data.size()));
+  z.next_in = const_cast<unsigned char*>(data.data());
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
 class ByteSourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -45,7 +61,7 @@ class ByteSourceTest : public ::testing::Test {
     Context.Spanned = false;
     Context.CurrentDisk = 1;
     AskPassword = false;
-    StartEntryInput();
+    StartEntryInput(&input_);
   }
   void TearDown() override {
     if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
@@ -59,9 +75,10 @@ class ByteSourceTest : public ::testing::Test {
     Context.ArchiveFile = SysOpenRead((folder_ + "/archive").c_str(), false);
     ASSERT_NE(Context.ArchiveFile, 0);
     Context.DataLeft = size;
-    StartEntryInput();
+    StartEntryInput(&input_);
   }
   std::string folder_;
+  ByteSource input_;
 };
 
 struct RefillCase {
@@ -74,15 +91,16 @@ TEST_F(ByteSourceTest, RefillsStopAtTheEntrysEnd) {
     Bytes file = Pattern(3000, c.entrySize);
     OpenArchive(file, c.entrySize);
     unsigned char byte = 0;
-    ASSERT_TRUE(NextByte(&byte));
+    ASSERT_TRUE(NextByte(&input_, &byte));
     EXPECT_EQ(Position(), c.positionAfterFirstByte) << c.entrySize << "-byte entry";
     Bytes got{byte};
-    while (NextByte(&byte)) got.push_back(byte);
+    while (NextByte(&input_, &byte)) got.push_back(byte);
     EXPECT_EQ(got, Bytes(file.begin(), file.begin() + c.entrySize)) << c.entrySize << "-byte entry";
     EXPECT_EQ(Context.DataLeft, 0u);
     // End is final and never reads again: the file stays just after the entry.
     byte = 0xA5;
-    for (int i = 0; i < 10; i++) EXPECT_FALSE(NextByte(&byte)) << "request " << i << " after end";
+    for (int i = 0; i < 10; i++)
+      EXPECT_FALSE(NextByte(&input_, &byte)) << "request " << i << " after end";
     EXPECT_EQ(byte, 0xA5) << "end leaves the byte as it was";
     EXPECT_EQ(Position(), static_cast<long>(c.entrySize)) << c.entrySize << "-byte entry";
     SysClose(Context.ArchiveFile);
@@ -90,24 +108,30 @@ TEST_F(ByteSourceTest, RefillsStopAtTheEntrysEnd) {
   }
 }
 
+// Memory mode (the message texts, the password template) with the decoder as an entry leaves
+// it: its source the entry's refill, with the entry's data pending in the archive. The decoder
+// reads the block alone, and a stream that wants more than the block holds ends damaged; the
+// archive is neither read nor counted off.
 TEST_F(ByteSourceTest, MemoryModeHandsOutTheBlockAndNeverTheFile) {
-  OpenArchive(Pattern(3000, 1), 0);
-  Bytes block = Pattern(231, 9);
-  Input.current = block.data();
-  Input.available = 231;
-  Bytes got;
-  unsigned char byte;
-  while (got.size() < 300 && NextByte(&byte)) got.push_back(byte);
-  EXPECT_EQ(got, block) << "231 bytes, then end at the 232nd request";
+  OpenArchive(Pattern(3000, 1), 3000);
+  StartEntryInput(&Decoder->input);
+  Bytes text = Pattern(5000, 9);
+  Bytes stream = Deflate(text);
+  Bytes out(text.size());
+  EXPECT_EQ(InflateToMemory(Decoder, stream.data(), stream.size(), out.data(), out.size()),
+            static_cast<long>(text.size()));
+  EXPECT_EQ(out, text);
+  EXPECT_EQ(InflateToMemory(Decoder, stream.data(), stream.size() - 1, out.data(), out.size()), -1)
+      << "the stream without its last byte";
   EXPECT_EQ(Position(), 0) << "the archive was not read";
-  Input.current = nullptr;
+  EXPECT_EQ(Context.DataLeft, 3000u);
 }
 
 TEST_F(ByteSourceTest, TruncatedArchiveIsAReadFailure) {
   OpenArchive(Pattern(3000, 2), 5000);
-  int code = CatchUnwind([] {
+  int code = CatchUnwind([this] {
     unsigned char sink;
-    while (NextByte(&sink)) {
+    while (NextByte(&input_, &sink)) {
     }
   });
   EXPECT_EQ(code, kUnwindAbort);
@@ -135,9 +159,9 @@ TEST_F(ByteSourceTest, SpannedEntryContinuesOnTheNextDisk) {
     Context.SpannedExe = true;
     Context.CurrentDisk = 1;
     Bytes got;
-    int code = CatchUnwind([&got] {
+    int code = CatchUnwind([this, &got] {
       unsigned char byte;
-      while (NextByte(&byte)) got.push_back(byte);
+      while (NextByte(&input_, &byte)) got.push_back(byte);
     });
     EXPECT_EQ(code, 0) << "no failure with " << c.onFirst << " bytes on disk 1";
     EXPECT_EQ(got, entry) << c.onFirst << " bytes on disk 1";

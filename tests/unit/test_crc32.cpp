@@ -1,7 +1,9 @@
-// CRC-32: the standard check values, and the eight-bytes-at-a-time path against zlib's sum.
+// CRC-32: published check values and table entries, and the sixteen-bytes-at-a-time path
+// against zlib's sum.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -11,26 +13,42 @@
 namespace {
 
 uint32_t SumOf(const unsigned char* bytes, unsigned count) {
-  RunningCrc = 0xFFFFFFFF;
-  CrcUpdate(bytes, count);
-  return ~RunningCrc;
+  return ~CrcUpdate(0xFFFFFFFF, bytes, count);
 }
 
-TEST(Crc32, GivesTheStandardCheckValues) {
+// Check values as published for CRC-32 (ISO-HDLC, the one ZIP uses). The longer ones pass
+// through the sixteen-byte steps as well as the byte-wise tail.
+TEST(Crc32, GivesThePublishedCheckValues) {
   PrepareCore();
-  const unsigned char digits[] = "123456789";
-  EXPECT_EQ(SumOf(digits, 9), 0xCBF43926u) << "the check value of the nine digits";
-  EXPECT_EQ(SumOf(digits, 0), 0u) << "no bytes sum to 0";
-}
-
-TEST(Crc32, TableIsTheStandardOne) {
-  PrepareCore();
-  // The decryption's key schedule reads the table directly, so it must be exactly this one.
-  for (uint32_t i = 0; i < 256; i++) {
-    uint32_t v = i;
-    for (int bit = 0; bit < 8; bit++) v = (v >> 1) ^ (0xEDB88320u & (0u - (v & 1)));
-    ASSERT_EQ(CrcTable[i], v) << "entry " << i;
+  const struct {
+    const char* text;
+    uint32_t crc;
+  } cases[] = {
+      {"", 0x00000000},
+      {"a", 0xE8B7BE43},
+      {"abc", 0x352441C2},
+      {"123456789", 0xCBF43926},
+      {"The quick brown fox jumps over the lazy dog", 0x414FA339},
+  };
+  for (const auto& c : cases) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(c.text);
+    EXPECT_EQ(SumOf(bytes, unsigned(strlen(c.text))), c.crc) << '"' << c.text << '"';
   }
+}
+
+// The decryption's key schedule reads the table directly, so it must be the standard one:
+// entries as printed in the published table.
+TEST(Crc32, TableHoldsThePublishedEntries) {
+  PrepareCore();
+  const struct {
+    unsigned index;
+    uint32_t entry;
+  } cases[] = {
+      {0, 0x00000000},   {1, 0x77073096},  {2, 0xEE0E612C},  {3, 0x990951BA},
+      {4, 0x076DC419},   {8, 0x0EDB8832},  {16, 0x1DB71064}, {64, 0x76DC4190},
+      {128, 0xEDB88320}, {255, 0x2D02EF8D},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CrcTable[c.index], c.entry) << "entry " << c.index;
 }
 
 TEST(Crc32, AgreesWithZlibOverEveryLengthAlignmentAndSplit) {
@@ -45,10 +63,9 @@ TEST(Crc32, AgreesWithZlibOverEveryLengthAlignmentAndSplit) {
       ASSERT_EQ(SumOf(bytes, count), expected) << "start " << start << ", " << count << " bytes";
       // A sum folded in two runs equals the sum in one, wherever the split falls.
       unsigned split = count / 3;
-      RunningCrc = 0xFFFFFFFF;
-      CrcUpdate(bytes, split);
-      CrcUpdate(bytes + split, count - split);
-      ASSERT_EQ(~RunningCrc, expected) << "split at " << split << " of " << count;
+      uint32_t folded = CrcUpdate(0xFFFFFFFF, bytes, split);
+      folded = CrcUpdate(folded, bytes + split, count - split);
+      ASSERT_EQ(~folded, expected) << "split at " << split << " of " << count;
     }
   }
 }

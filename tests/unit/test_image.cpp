@@ -31,9 +31,8 @@ void PutLe32(std::string& bytes, size_t at, uint32_t value) {
 }
 
 uint32_t CrcOfRegion(const std::string& bytes, uint32_t start, uint32_t end) {
-  RunningCrc = 0xFFFFFFFF;
-  CrcUpdate(reinterpret_cast<const unsigned char*>(bytes.data()) + start, end - start);
-  return ~RunningCrc;
+  return ~CrcUpdate(0xFFFFFFFF, reinterpret_cast<const unsigned char*>(bytes.data()) + start,
+                    end - start);
 }
 
 // What a builder would write; each field may be spoilt before the CRC is computed.

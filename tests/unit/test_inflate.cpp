@@ -298,19 +298,19 @@ class InflateTest : public ::testing::Test {
     output_ = ::testing::TempDir() + "inflate_output" + std::to_string(getpid());
   }
   void TearDown() override {
-    Input.current = nullptr;
-    Input.available = 0;
     Context.Spanned = false;
     HostResetScript();
   }
 
-  // Decodes with the input taken from the byte source as it stands and the output going
+  // Decodes with the input taken from the decoder's source as it stands and the output going
   // through the stage into a file, as an entry's does.
   Outcome DecodeToFile() {
     Context.OutputFile = SysCreateFile(output_.c_str());
     Stage.StageCount = 0;
+    Decoder->flush = StageOutput;
+    Decoder->sink = &Stage;
     Outcome outcome;
-    outcome.result = Inflate(StageOutput);
+    outcome.result = Inflate(Decoder);
     EXPECT_LE(Stage.StageCount, kStagePiece);
     SysWrite(Context.OutputFile, Stage.StageBuffer, Stage.StageCount);
     SysClose(Context.OutputFile);
@@ -323,13 +323,10 @@ class InflateTest : public ::testing::Test {
   // The stream is handed out from memory, with no archive bytes behind it.
   Outcome Decode(const Bytes& stream) {
     Context.DataLeft = 0;
-    StartEntryInput();
-    Input.current = stream.data();
-    Input.available = stream.size();
-    Outcome outcome = DecodeToFile();
-    Input.current = nullptr;
-    Input.available = 0;
-    return outcome;
+    StartEntryInput(&Decoder->input);
+    Decoder->input.current = stream.data();
+    Decoder->input.available = stream.size();
+    return DecodeToFile();
   }
 
   std::string output_;
@@ -724,14 +721,14 @@ struct PieceFeeder {
   static const Bytes* stream;
   static size_t next, size;
   static std::vector<unsigned char> piece;
-  static uint32_t Refill() {
+  static uint32_t Refill(ByteSource* input) {
     size_t count = std::min(size, stream->size() - next);
     piece.assign(stream->begin() + next, stream->begin() + next + count);
     piece.shrink_to_fit();
     next += count;
-    Input.current = piece.data();
-    Input.available = static_cast<uint32_t>(count);
-    return Input.available;
+    input->current = piece.data();
+    input->available = static_cast<uint32_t>(count);
+    return input->available;
   }
 };
 const Bytes* PieceFeeder::stream;
@@ -746,9 +743,7 @@ TEST_F(InflateTest, InputInPiecesOfEverySmallSize) {
       PieceFeeder::stream = &stream;
       PieceFeeder::next = 0;
       PieceFeeder::size = size;
-      Input.current = nullptr;
-      Input.available = 0;
-      Input.refill = PieceFeeder::Refill;
+      Decoder->input = {nullptr, 0, PieceFeeder::Refill};
       Outcome outcome = DecodeToFile();
       ASSERT_EQ(outcome.result, 0) << "pieces of " << size;
       ASSERT_TRUE(outcome.output == data) << "pieces of " << size;
@@ -813,7 +808,7 @@ class OneByteDisksTest : public InflateTest {
       HostQueueAnswer(IDIGNORE, [this, byte = stream[i]] { PutDisk(byte); });
     Context.ArchiveFile = SysOpenRead(disk_.c_str(), false);
     Context.DataLeft = stream.size();
-    StartEntryInput();
+    StartEntryInput(&Decoder->input);
     Outcome outcome = {-1, {}};
     CatchUnwind([&] { outcome = DecodeToFile(); });
     return outcome;
@@ -853,7 +848,7 @@ TEST_F(InflateTest, MemoryModeStopsAtItsLimit) {
   Bytes stream = Compress(data, 6, Z_DEFAULT_STRATEGY);
   for (size_t limit : {data.size(), data.size() - 1, size_t(40000), size_t(0)}) {
     Bytes block(data.size() + 64, 0xCC);
-    long laid = InflateToMemory(stream.data(), stream.size(), block.data(), limit);
+    long laid = InflateToMemory(Decoder, stream.data(), stream.size(), block.data(), limit);
     if (limit == data.size()) {
       EXPECT_EQ(laid, static_cast<long>(data.size()));
       EXPECT_TRUE(std::equal(data.begin(), data.end(), block.begin()));
@@ -862,7 +857,6 @@ TEST_F(InflateTest, MemoryModeStopsAtItsLimit) {
     }
     for (size_t i = limit; i < block.size(); i++)
       ASSERT_EQ(block[i], 0xCC) << "byte " << i << " written past the limit of " << limit;
-    EXPECT_EQ(Input.current, nullptr);
   }
 }
 
@@ -876,7 +870,8 @@ TEST_F(InflateTest, MemoryModeNeverReadsTheArchive) {
   BitWriter out;
   Fixed(out, true).Literals("a").End();   // the end code's lookahead passes the last byte
   unsigned char block[16];
-  EXPECT_EQ(InflateToMemory(out.bytes().data(), out.bytes().size(), block, sizeof block), 1);
+  EXPECT_EQ(InflateToMemory(Decoder, out.bytes().data(), out.bytes().size(), block, sizeof block),
+            1);
   EXPECT_EQ(block[0], 'a');
   EXPECT_EQ(SysSeek(Context.ArchiveFile, 0, kSeekCur), 0);
   EXPECT_EQ(Context.DataLeft, 5000u);
@@ -888,7 +883,8 @@ TEST_F(InflateTest, DamagedMemoryBlockIsRefused) {
   BitWriter out;
   out.Bits(1, 1).Bits(3, 2);
   unsigned char block[16];
-  EXPECT_EQ(InflateToMemory(out.bytes().data(), out.bytes().size(), block, sizeof block), -1);
+  EXPECT_EQ(InflateToMemory(Decoder, out.bytes().data(), out.bytes().size(), block, sizeof block),
+            -1);
 }
 
 // Table building on its own: result codes, the filler of a lone one-bit code, and codes of up

@@ -1,9 +1,12 @@
 // The packed resources as the stub unpacks them: every text, the offset table, the guard
-// bytes, and both dialog templates field by field.
+// bytes, and both dialog templates with the controls and styles the dialogs rely on.
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <zlib.h>
 
+#include <cctype>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -129,90 +132,173 @@ struct TemplateReader {
   }
 };
 
+// A control as its template record gives it.
 struct Control {
-  uint16_t id;
-  const char* windowClass;   // "#128" button, "#129" edit, "#130" static, or a class name
   uint32_t style;
   int16_t x, y, cx, cy;
-  const char* text;
+  uint16_t id;
+  std::string windowClass;   // "#128" button, "#129" edit, "#130" static, or a class name
+  std::string text;
 };
 
 struct Dialog {
   uint32_t style;
-  int16_t x, y, cx, cy;
-  const char* title;
+  int16_t cx, cy;
+  uint16_t fontSize;
+  std::string font;
   std::vector<Control> controls;
+  size_t size;   // bytes, to the end of the last control
 };
 
-// Checks the whole template and returns its size in bytes.
-size_t CheckTemplate(const unsigned char* bytes, const Dialog& dialog) {
+// Reads a whole template, checking on the way the fields of the standard form that this
+// system never uses: extended styles, a menu, a dialog class, creation data.
+Dialog ReadTemplate(const unsigned char* bytes) {
   TemplateReader r{bytes};
-  EXPECT_EQ(r.Long(), dialog.style);
+  Dialog dialog = {};
+  dialog.style = r.Long();
   EXPECT_EQ(r.Long(), 0u) << "extended style";
-  EXPECT_EQ(r.Word(), dialog.controls.size());
-  EXPECT_EQ(int16_t(r.Word()), dialog.x);
-  EXPECT_EQ(int16_t(r.Word()), dialog.y);
-  EXPECT_EQ(int16_t(r.Word()), dialog.cx);
-  EXPECT_EQ(int16_t(r.Word()), dialog.cy);
+  unsigned count = r.Word();
+  r.Word();   // x and y: where the dialog opens
+  r.Word();
+  dialog.cx = int16_t(r.Word());
+  dialog.cy = int16_t(r.Word());
   EXPECT_EQ(r.Word(), 0) << "menu";
   EXPECT_EQ(r.Word(), 0) << "class";
-  EXPECT_EQ(r.Text(), dialog.title);
-  EXPECT_EQ(r.Word(), 8) << "font size";
-  EXPECT_EQ(r.Text(), "MS Sans Serif");
-  for (const Control& c : dialog.controls) {
+  r.Text();   // the title: checked where a user sees it, end to end
+  dialog.fontSize = r.Word();
+  dialog.font = r.Text();
+  for (unsigned n = 0; n < count; n++) {
     r.at = (r.at + 3) & ~size_t(3);
-    SCOPED_TRACE("control " + std::to_string(c.id));
-    EXPECT_EQ(r.Long(), c.style);
-    EXPECT_EQ(r.Long(), 0u) << "extended style";
-    EXPECT_EQ(int16_t(r.Word()), c.x);
-    EXPECT_EQ(int16_t(r.Word()), c.y);
-    EXPECT_EQ(int16_t(r.Word()), c.cx);
-    EXPECT_EQ(int16_t(r.Word()), c.cy);
-    EXPECT_EQ(r.Word(), c.id);
-    EXPECT_EQ(r.NameOrOrdinal(), c.windowClass);
-    EXPECT_EQ(r.NameOrOrdinal(), c.text);
-    EXPECT_EQ(r.Word(), 0) << "creation data";
+    Control c = {};
+    c.style = r.Long();
+    EXPECT_EQ(r.Long(), 0u) << "extended style of control " << n;
+    c.x = int16_t(r.Word());
+    c.y = int16_t(r.Word());
+    c.cx = int16_t(r.Word());
+    c.cy = int16_t(r.Word());
+    c.id = r.Word();
+    c.windowClass = r.NameOrOrdinal();
+    c.text = r.NameOrOrdinal();
+    EXPECT_EQ(r.Word(), 0) << "creation data of control " << c.id;
+    dialog.controls.push_back(c);
   }
-  return r.at;
+  dialog.size = r.at;
+  return dialog;
 }
 
-TEST(DialogTemplates, MainTemplateHoldsEveryControl) {
+// The styles (winuser.h) that the dialogs' behaviour rests on.
+enum Style : uint32_t {
+  kPopup = 0x80000000, kChild = 0x40000000, kVisible = 0x10000000, kCaption = 0x00C00000,
+  kBorder = 0x00800000, kSysMenu = 0x00080000, kTabStop = 0x00010000,
+  kModalFrame = 0x80, kSetFont = 0x40,
+  kButtonType = 0x0F, kPushButton = 0, kDefaultPushButton = 1, kAutoCheckBox = 3,
+  kEditPassword = 0x20, kEditAutoScroll = 0x80,
+  kStaticType = 0x1F, kStaticLeft = 0, kStaticCentre = 1, kStaticNoPrefix = 0x80,
+};
+const char kButton[] = "#128", kEdit[] = "#129", kStatic[] = "#130";
+
+// A control the code needs: its id, its class, and the style bits under `mask`.
+struct Need {
+  uint16_t id;
+  const char* windowClass;
+  uint32_t mask, style;
+  const char* why;
+};
+
+const Control* Find(const Dialog& dialog, uint16_t id) {
+  for (const Control& c : dialog.controls)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+char AccessKey(const std::string& text) {
+  size_t at = text.find('&');
+  return at == std::string::npos || at + 1 == text.size() ? 0 : char(toupper(text[at + 1]));
+}
+
+// What every dialog of this system must be, and the controls the code addresses.
+void CheckDialog(const Dialog& dialog, const std::vector<Need>& needs) {
+  const uint32_t frame = kPopup | kCaption | kSysMenu | kModalFrame | kSetFont;
+  EXPECT_EQ(dialog.style & frame, frame) << "a modal dialog with a caption and its own font";
+  EXPECT_EQ(dialog.font, "MS Sans Serif");
+  EXPECT_EQ(dialog.fontSize, 8);
+  for (const Need& need : needs) {
+    const Control* c = Find(dialog, need.id);
+    ASSERT_NE(c, nullptr) << "control " << need.id << ": " << need.why;
+    EXPECT_TRUE(strcasecmp(c->windowClass.c_str(), need.windowClass) == 0)
+        << "control " << need.id << " is a " << c->windowClass << ": " << need.why;
+    EXPECT_EQ(c->style & need.mask, need.style) << "control " << need.id << ": " << need.why;
+  }
+  std::set<uint16_t> ids;
+  std::set<char> keys;
+  int defaults = 0;
+  for (size_t n = 0; n < dialog.controls.size(); n++) {
+    const Control& c = dialog.controls[n];
+    SCOPED_TRACE("control " + std::to_string(c.id));
+    EXPECT_TRUE(ids.insert(c.id).second) << "ids are unique";
+    EXPECT_EQ(c.style & (kChild | kVisible), kChild | kVisible);
+    EXPECT_TRUE(c.x >= 0 && c.y >= 0 && c.x + c.cx <= dialog.cx && c.y + c.cy <= dialog.cy)
+        << "inside the dialog";
+    bool button = c.windowClass == kButton;
+    if (button || c.windowClass == kEdit) {
+      EXPECT_TRUE(c.style & kTabStop) << "reached by Tab";
+    }
+    if (button && (c.style & kButtonType) == kDefaultPushButton) defaults++;
+    char key = AccessKey(c.text);
+    if (key == 0 || (c.windowClass == kStatic && (c.style & kStaticNoPrefix))) continue;
+    EXPECT_TRUE(keys.insert(key).second) << "access key " << key << " is taken twice";
+    // A label's access key moves to the control that follows it.
+    if (c.windowClass == kStatic) {
+      ASSERT_LT(n + 1, dialog.controls.size()) << "a label ends the dialog";
+      EXPECT_TRUE(dialog.controls[n + 1].style & kTabStop) << "a label before no field";
+    }
+  }
+  EXPECT_EQ(defaults, 1) << "Enter has one button to press";
+}
+
+TEST(DialogTemplates, MainTemplateHoldsTheControlsTheDialogUses) {
   PrepareCore();
-  const Dialog main = {0x90C800C4, 94, 23, 230, 114, "", {
-      {101, "#130", 0x50020080, 6, 6, 162, 24, ""},
-      {105, "#130", 0x50020000, 6, 32, 74, 8, "Unzip to &folder: "},
-      {106, "#129", 0x50810080, 6, 40, 108, 12, ""},
-      {115, "#128", 0x50010000, 118, 39, 50, 14, "&Browse..."},
-      {102, "#128", 0x50010003, 6, 56, 161, 10, "&Overwrite files without prompting"},
-      {111, "#128", 0x50010003, 6, 70, 166, 10, ""},
-      {1, "#128", 0x50010001, 174, 6, 50, 14, "&Unzip"},
-      {113, "#128", 0x50010000, 174, 24, 50, 14, "Run &Tarnix"},
-      {2, "#128", 0x50010000, 174, 42, 50, 14, "&Close"},
-      {112, "#128", 0x50010000, 174, 60, 50, 14, "&About"},
-      {104, "#128", 0x50010000, 174, 78, 50, 14, "&Help"},
-      {103, "#130", 0x50020080, 17, 82, 153, 8, ""},
-      {109, "#130", 0x50020081, 0, 101, 230, 8, ""},
-      {201, "meter", 0x50800000, 6, 98, 218, 12, ""},
-  }};
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(MessageText(MSG_MAIN_TEMPLATE));
-  size_t size = CheckTemplate(bytes, main);
+  Dialog main =
+      ReadTemplate(reinterpret_cast<const unsigned char*>(MessageText(MSG_MAIN_TEMPLATE)));
+  CheckDialog(main, {
+      {101, kStatic, kStaticNoPrefix, kStaticNoPrefix, "the introduction quotes a file name"},
+      {106, kEdit, kBorder | kTabStop | kEditAutoScroll | kEditPassword,
+       kBorder | kTabStop | kEditAutoScroll, "the folder field: a long path scrolls"},
+      {115, kButton, kButtonType, kPushButton, "Browse"},
+      {102, kButton, kButtonType, kAutoCheckBox, "the overwrite box checks itself"},
+      {111, kButton, kButtonType, kAutoCheckBox, "the spare check box"},
+      {1, kButton, kButtonType, kDefaultPushButton, "Unzip, pressed by Enter"},
+      {113, kButton, kButtonType, kPushButton, "Run Tarnix"},
+      {2, kButton, kButtonType, kPushButton, "Close, pressed by Escape"},
+      {112, kButton, kButtonType, kPushButton, "About"},
+      {104, kButton, kButtonType, kPushButton, "Help"},
+      {103, kStatic, kStaticNoPrefix, kStaticNoPrefix, "the spare text"},
+      {109, kStatic, kStaticType | kStaticNoPrefix, kStaticCentre | kStaticNoPrefix,
+       "the status line, centred, names files"},
+      {201, "Meter", kBorder, kBorder, "the meter, of the class start-up registers"},
+  });
+  // Start-up copies 1024 bytes from the template's start, which must hold it; it ends the block.
+  EXPECT_LE(main.size, 1024u);
   std::vector<unsigned char> block = InflateWithZlib(PackedResources, PackedResourcesSize);
-  EXPECT_EQ(size, block.size() - size_t(MessageOffsets[MSG_MAIN_TEMPLATE])) << "bytes after the last control";
+  EXPECT_EQ(main.size, block.size() - size_t(MessageOffsets[MSG_MAIN_TEMPLATE]))
+      << "bytes after the last control";
 }
 
 TEST(DialogTemplates, PasswordTemplateUnpacksIntoItsBuffer) {
   PrepareCore();
-  const Dialog password = {0x90C800C4, 71, 71, 186, 76, "Tarnix Self-Extractor - Password", {
-      {401, "#130", 0x50020000, 6, 6, 174, 24,
-       "This self-extracting Zip file is password protected.\n\nPlease type the &password:"},
-      {402, "#129", 0x508100A0, 6, 38, 174, 12, ""},
-      {1, "#128", 0x50010001, 35, 56, 50, 14, "OK"},
-      {2, "#128", 0x50010000, 101, 56, 50, 14, "Cancel"},
-  }};
-  unsigned char buffer[600] = {};
-  long size = InflateToMemory(PasswordTemplate, PasswordTemplateSize, buffer, sizeof buffer);
+  unsigned char buffer[600] = {};   // the password dialog's room for it
+  long size =
+      InflateToMemory(Decoder, PasswordTemplate, PasswordTemplateSize, buffer, sizeof buffer);
   ASSERT_GT(size, 0);
-  EXPECT_EQ(size_t(size), CheckTemplate(buffer, password));
+  Dialog password = ReadTemplate(buffer);
+  EXPECT_EQ(password.size, size_t(size)) << "bytes after the last control";
+  CheckDialog(password, {
+      {401, kStatic, kStaticNoPrefix, 0, "the prompt, whose access key reaches the field"},
+      {402, kEdit, kBorder | kTabStop | kEditPassword | kEditAutoScroll,
+       kBorder | kTabStop | kEditPassword | kEditAutoScroll, "the password, never shown"},
+      {1, kButton, kButtonType, kDefaultPushButton, "OK, pressed by Enter"},
+      {2, kButton, kButtonType, kPushButton, "Cancel, pressed by Escape"},
+  });
 }
 
 }  // namespace

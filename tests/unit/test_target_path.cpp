@@ -97,7 +97,7 @@ TEST_F(TargetPath, JoinsTheNameUnderTheFolder) {
   };
   for (const Case& c : cases) {
     SetEntry(c.folder, c.name);
-    EXPECT_TRUE(MakeTargetPath());
+    MakeTargetPath();
     EXPECT_EQ(std::string(Context.EntryName), c.target) << c.folder << " + " << c.name;
   }
 }

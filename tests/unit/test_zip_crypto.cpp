@@ -53,10 +53,10 @@ struct ReferenceCipher {
   }
 };
 
-void ExpectKeys(const ReferenceCipher& reference, const std::string& where) {
-  EXPECT_EQ(Keys.key0, reference.key0) << where;
-  EXPECT_EQ(Keys.key1, reference.key1) << where;
-  EXPECT_EQ(Keys.key2, reference.key2) << where;
+void ExpectKeys(const ZipKeys& keys, const ReferenceCipher& reference, const std::string& where) {
+  EXPECT_EQ(keys.key0, reference.key0) << where;
+  EXPECT_EQ(keys.key1, reference.key1) << where;
+  EXPECT_EQ(keys.key2, reference.key2) << where;
 }
 
 Bytes Pattern(unsigned count, unsigned seed) {
@@ -71,15 +71,17 @@ TEST(ZipCrypto, KeyScheduleFollowsTheApplicationNote) {
                                    std::string(254, 'x')};
   for (const std::string& password : passwords) {
     ReferenceCipher reference(password);
-    InitKeys(password.c_str());
-    ExpectKeys(reference, "after the password \"" + password + "\"");
+    ZipKeys keys;
+    InitKeys(&keys, password.c_str());
+    ExpectKeys(keys, reference, "after the password \"" + password + "\"");
     for (unsigned i = 0; i < 600; i++) {
       unsigned char plain = static_cast<unsigned char>(i * 31 + password.size());
-      ASSERT_EQ(DecryptByte(), reference.Stream()) << "byte " << i << ", \"" << password << "\"";
-      UpdateKeys(plain);
+      ASSERT_EQ(DecryptByte(&keys), reference.Stream())
+          << "byte " << i << ", \"" << password << "\"";
+      UpdateKeys(&keys, plain);
       reference.Update(plain);
     }
-    ExpectKeys(reference, "after 600 bytes, \"" + password + "\"");
+    ExpectKeys(keys, reference, "after 600 bytes, \"" + password + "\"");
   }
 }
 
@@ -88,11 +90,12 @@ TEST(ZipCrypto, DecryptBufferReversesTheEncryptionInOrder) {
   ReferenceCipher encryptor("open sesame");
   Bytes plain = Pattern(5000, 3);
   Bytes data = encryptor.Encrypt(plain);
-  InitKeys("open sesame");
-  DecryptBuffer(data.data(), 1234);   // in two runs: the keys carry over
-  DecryptBuffer(data.data() + 1234, 5000 - 1234);
+  ZipKeys keys;
+  InitKeys(&keys, "open sesame");
+  DecryptBuffer(&keys, data.data(), 1234);   // in two runs: the keys carry over
+  DecryptBuffer(&keys, data.data() + 1234, 5000 - 1234);
   EXPECT_EQ(data, plain);
-  ExpectKeys(encryptor, "after the data");
+  ExpectKeys(keys, encryptor, "after the data");
 }
 
 struct HeaderCase {
@@ -112,9 +115,10 @@ TEST(ZipCrypto, HeaderIsDecryptedInPlaceAndCheckedByItsLastByte) {
     plain[11] = 0xAB;
     ReferenceCipher encryptor(password);
     Bytes header = encryptor.Encrypt(plain);
-    EXPECT_EQ(DecryptHeader(header.data(), password, check), check == 0xAB) << int(check);
+    ZipKeys keys;
+    EXPECT_EQ(DecryptHeader(&keys, header.data(), password, check), check == 0xAB) << int(check);
     EXPECT_EQ(header, plain) << "the header is decrypted in place";
-    ExpectKeys(encryptor, "after the header");
+    ExpectKeys(keys, encryptor, "after the header");
   }
 }
 
@@ -143,7 +147,7 @@ class EncryptedEntryTest : public ::testing::Test {
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     Context.ArchiveFile = SysOpenRead(path_.c_str(), false);
     Context.DataLeft = entrySize;
-    StartEntryInput();
+    StartEntryInput(&input_);
   }
   // Writes an entry encrypted with `password` (header, then data) followed by other bytes, and
   // opens it as the archive.
@@ -158,6 +162,7 @@ class EncryptedEntryTest : public ::testing::Test {
     OpenFile(file, static_cast<uint32_t>(12 + plain.size()));
   }
   std::string path_;
+  ByteSource input_;
 };
 
 TEST_F(EncryptedEntryTest, HeaderCheckByteComesFromTimeOrCrc) {
@@ -178,7 +183,7 @@ TEST_F(EncryptedEntryTest, HeaderCheckByteComesFromTimeOrCrc) {
     ReferenceCipher encryptor(password);
     OpenFile(encryptor.Encrypt(plain), 12);
     EXPECT_EQ(CheckPassword(), c.accepted) << c.what;
-    ExpectKeys(encryptor, c.what);
+    ExpectKeys(Context.Keys, encryptor, c.what);
   }
 }
 
@@ -200,14 +205,15 @@ TEST_F(EncryptedEntryTest, DataDecryptsAcrossRefillsAndEachEntryStartsAfresh) {
     EXPECT_EQ(Context.DataLeft, size) << "the header is counted off";
     Bytes got;
     unsigned char byte;
-    while (NextByte(&byte)) got.push_back(byte);
+    while (NextByte(&input_, &byte)) got.push_back(byte);
     EXPECT_EQ(got, plain) << size << " bytes";
     ReferenceCipher reference(password);
     Bytes header = Pattern(12, 1);
     header[11] = 0x5A;
     reference.Encrypt(header);
     reference.Encrypt(plain);
-    ExpectKeys(reference, "one update per byte delivered, " + std::to_string(size) + " bytes");
+    ExpectKeys(Context.Keys, reference,
+               "one update per byte delivered, " + std::to_string(size) + " bytes");
     SysClose(Context.ArchiveFile);
     Context.ArchiveFile = 0;
   }
