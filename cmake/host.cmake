@@ -43,7 +43,7 @@ add_executable(trim_stub "${CMAKE_SOURCE_DIR}/tools/trim_stub.cpp")
 file(GLOB MKSFX_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/mksfx/*.cpp")
 if(MKSFX_SOURCES)
   add_executable(mksfx ${MKSFX_SOURCES})
-  target_include_directories(mksfx PRIVATE "${CMAKE_SOURCE_DIR}")
+  target_include_directories(mksfx PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/generated")
   target_link_libraries(mksfx PRIVATE ZLIB::ZLIB)
   find_library(DEFLATE_LIBRARY deflate)
   if(DEFLATE_LIBRARY)
@@ -60,8 +60,11 @@ if(UNSFX_SOURCES)
   # The code pages of mksfx, to turn the image's names into UTF-8.
   add_executable(unsfx ${UNSFX_SOURCES} "${CMAKE_SOURCE_DIR}/tools/mksfx/code_page.cpp"
                  "${CMAKE_SOURCE_DIR}/tools/mksfx/code_page_tables.cpp")
+  target_include_directories(unsfx PRIVATE "${CMAKE_BINARY_DIR}/generated")
   target_link_libraries(unsfx PRIVATE sfxcore)
 endif()
+
+include(cmake/install.cmake)
 
 enable_testing()
 include(cmake/tests.cmake)

@@ -14,6 +14,7 @@
 #include "tools/mksfx/password.h"
 #include "tools/mksfx/sfx_builder.h"
 #include "tools/mksfx/span_check.h"
+#include "tools/mksfx/stub_location.h"
 #include "tools/mksfx/zip_encryption.h"
 #include "tools/mksfx/zip_reader.h"
 
@@ -124,7 +125,7 @@ int WriteSet(const Bytes& stub, const ZipArchive& archive, SfxSettings settings,
 int Build(const Options& options, const char* argv0) {
   const char* defaultStub = options.x64 ? "sfxstub64.exe" : "sfxstub.exe";
   const fs::path stubPath =
-      options.stub.empty() ? ProgramFolder(argv0) / defaultStub : fs::path(options.stub);
+      options.stub.empty() ? DefaultStubPath(defaultStub, argv0) : fs::path(options.stub);
   const Bytes stub = ReadWholeFile(stubPath);
   // Before the input is read, so that a bad icon is reported before a long compression.
   std::vector<Resource> resources = MakeProgramResources(options.resources, options.output);
