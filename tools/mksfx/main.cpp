@@ -171,8 +171,8 @@ int main(int argc, char** argv) {
     std::cerr << "mksfx: " << failure.what() << "\n";
     return kUsageError;
   }
-  if (options.help) {
-    std::cout << kUsageText;
+  if (options.help || options.version) {
+    std::cout << (options.help ? kUsageText : kVersionText);
     return 0;
   }
   try {

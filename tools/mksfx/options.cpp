@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/sfx_config.h"
+#include "build_facts.h"
 #include "tools/mksfx/code_page.h"
 #include "tools/mksfx/file_io.h"
 #include "tools/mksfx/name_encoding.h"
@@ -98,7 +99,10 @@ const char kUsageText[] =
     "\n"
     "  --check FILE              verify a self-extractor as it does when started, and list it;\n"
     "                            for a set, give disk 1's folder\n"
-    "  -h, --help                show this help\n";
+    "  -h, --help                show this help\n"
+    "  --version                 show the version\n";
+
+const char kVersionText[] = "mksfx (Tarnix Self-Extractor) " TARNIX_VERSION "\n";
 
 namespace {
 
@@ -220,6 +224,8 @@ bool ParseFlagOption(Options& options, const std::string& name) {
     options.resources.admin = true;
   } else if (name == "-h" || name == "--help") {
     options.help = true;
+  } else if (name == "--version") {
+    options.version = true;
   } else {
     return false;
   }
@@ -300,7 +306,7 @@ Options ParseOptions(int argc, char** argv) {
     }
   }
   SetInput(options, inputs);
-  if (options.help) return options;
+  if (options.help || options.version) return options;
   if (!options.checkPath.empty()) {
     if (!options.input.empty() || !options.output.empty() || options.Encrypts())
       throw Failure("--check takes only the self-extractor to check");

@@ -16,6 +16,7 @@ enum class Effort { Fast, Strong, Best };
 
 struct Options {
   bool help = false;
+  bool version = false;
   std::string checkPath;  // --check FILE: verify and list instead of building
   std::string input;      // a ZIP file or a folder
   std::string output;
@@ -42,5 +43,6 @@ struct Options {
 Options ParseOptions(int argc, char** argv);
 
 extern const char kUsageText[];
+extern const char kVersionText[];
 
 }  // namespace mksfx
