@@ -32,3 +32,10 @@ build_and_unpack() {
     fail "$unsfx could not unpack it: $(cat "$work/unpack.log")"
   diff -r "$payload" "$work/unpacked" >&2 || fail "what unsfx unpacked differs from the folder"
 }
+
+# The options TOOL --help lists, one a line, sorted: the words starting with '-' before the
+# gap that opens the description.
+help_options() {
+  "$SFX_BIN/$1" --help | sed -n 's/^  \(-[^ ].*\)$/\1/p' | sed 's/   .*//' |
+    grep -oE -- '(^|[ ,])-{1,2}[A-Za-z0-9][A-Za-z0-9-]*' | tr -d ' ,' | sort -u
+}

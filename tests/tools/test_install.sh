@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# cmake --install with a prefix and DESTDIR puts the tools, the stubs and the documentation in
-# their places and nothing elsewhere; the installed mksfx, moved whole to another folder,
-# still finds its stubs, run from a folder outside the checkout.
+# cmake --install with a prefix and DESTDIR puts the tools, the stubs, the man pages, the
+# completions and the documentation in their places and nothing elsewhere; the installed
+# mksfx, moved whole to another folder, still finds its stubs, run from a folder outside the
+# checkout.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -13,6 +14,8 @@ DESTDIR="$work/stage" cmake --install "$SFX_BUILD" --prefix /opt/tarnix >"$work/
 expected=(
   bin/mksfx bin/unsfx
   lib/tarnix-sfx/sfxstub.exe lib/tarnix-sfx/sfxstub64.exe
+  share/man/man1/mksfx.1.gz share/man/man1/unsfx.1.gz
+  share/bash-completion/completions/mksfx share/bash-completion/completions/unsfx
   share/doc/tarnix-sfx/mksfx.md share/doc/tarnix-sfx/unattended.md
 )
 for file in "${expected[@]}"; do
