@@ -5,7 +5,7 @@ JOBS ?= 2
 # Where `make install` puts the tools; DESTDIR stages the install for a package.
 PREFIX ?= /usr/local
 
-.PHONY: deps build test demo unit e2e fuzz clean install
+.PHONY: deps build test demo unit e2e fuzz clean install deb
 
 deps:
 	@bash scripts/deps.sh
@@ -33,6 +33,10 @@ test: build
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install build/host --prefix "$(PREFIX)"
+
+deb: build
+	cpack --config build/host/CPackConfig.cmake -B build/deb
+	@ls -l build/deb/*.deb
 
 demo: build
 	bash scripts/demo.sh

@@ -65,6 +65,7 @@ if(UNSFX_SOURCES)
 endif()
 
 include(cmake/install.cmake)
+include(cmake/package.cmake)
 
 enable_testing()
 include(cmake/tests.cmake)
