@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package: built from the build tree as `make deb` builds it, it depends on the
 # package of every library the tools link, installs with apt-get, works from a folder outside
-# the checkout (mksfx builds and checks a self-extractor, unsfx unpacks it, man and bash find
-# their pages and completions), and is removed again leaving none of its files behind.
+# the checkout (mksfx builds a self-extractor and checks it, also as JSON; unsfx unpacks it;
+# man and bash find their pages and completions), and is removed again leaving none of its
+# files behind.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -55,6 +56,9 @@ mkdir "$work/elsewhere"
 cd "$work/elsewhere"
 make_payload "$work/elsewhere/payload"
 build_and_unpack /usr/bin/mksfx /usr/bin/unsfx "$work/elsewhere/payload" "$work/elsewhere"
+/usr/bin/mksfx --check setup.exe --json >check.json || fail "--check --json fails: $(cat check.json)"
+python3 -c 'import json, sys; sys.exit(0 if json.load(open("check.json"))["ok"] is True else 1)' ||
+  fail "the JSON report is not ok: $(cat check.json)"
 if command -v man >/dev/null; then
   man -w mksfx >/dev/null 2>&1 || fail "man does not find mksfx(1)"
 fi

@@ -12,6 +12,7 @@
 #include "tools/mksfx/name_encoding.h"
 #include "tools/mksfx/options.h"
 #include "tools/mksfx/password.h"
+#include "tools/mksfx/report_json.h"
 #include "tools/mksfx/sfx_builder.h"
 #include "tools/mksfx/span_check.h"
 #include "tools/mksfx/stub_location.h"
@@ -26,12 +27,15 @@ namespace {
 const int kFailed = 1;
 const int kUsageError = 2;
 
-int Check(const std::string& path) {
+int Check(const std::string& path, bool json) {
   const ImageReport report = CheckSelfExtractorAt(path);
-  PrintReport(std::cout, report);
+  if (json)
+    PrintReportJson(std::cout, report, path);
+  else
+    PrintReport(std::cout, report);
   const std::vector<std::string> failed = report.FailedChecks();
   if (failed.empty()) {
-    std::cout << path << ": OK\n";
+    if (!json) std::cout << path << ": OK\n";
     return 0;
   }
   std::string names;
@@ -176,7 +180,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    if (!options.checkPath.empty()) return Check(options.checkPath);
+    if (!options.checkPath.empty()) return Check(options.checkPath, options.json);
     return Build(options, argv[0]);
   } catch (const Failure& failure) {
     std::cerr << "mksfx: " << failure.what() << "\n";

@@ -99,6 +99,7 @@ const char kUsageText[] =
     "\n"
     "  --check FILE              verify a self-extractor as it does when started, and list it;\n"
     "                            for a set, give disk 1's folder\n"
+    "  --json                    with --check: write the report as one JSON document\n"
     "  -h, --help                show this help\n"
     "  --version                 show the version\n";
 
@@ -226,6 +227,8 @@ bool ParseFlagOption(Options& options, const std::string& name) {
     options.help = true;
   } else if (name == "--version") {
     options.version = true;
+  } else if (name == "--json") {
+    options.json = true;
   } else {
     return false;
   }
@@ -307,6 +310,7 @@ Options ParseOptions(int argc, char** argv) {
   }
   SetInput(options, inputs);
   if (options.help || options.version) return options;
+  if (options.json && options.checkPath.empty()) throw Failure("--json goes with --check FILE");
   if (!options.checkPath.empty()) {
     if (!options.input.empty() || !options.output.empty() || options.Encrypts())
       throw Failure("--check takes only the self-extractor to check");

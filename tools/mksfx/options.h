@@ -18,6 +18,7 @@ struct Options {
   bool help = false;
   bool version = false;
   std::string checkPath;  // --check FILE: verify and list instead of building
+  bool json = false;      // --json: the --check report as one JSON document
   std::string input;      // a ZIP file or a folder
   std::string output;
   std::string stub;  // empty: sfxstub.exe (or with x64, sfxstub64.exe) next to mksfx
