@@ -3,6 +3,7 @@
 #include <iostream>
 #include <new>
 
+#include "tools/mksfx/build_time.h"
 #include "tools/mksfx/deflate_encoder.h"
 #include "tools/mksfx/disk_images.h"
 #include "tools/mksfx/entry_rules.h"
@@ -122,7 +123,8 @@ int WriteSet(const Bytes& stub, const ZipArchive& archive, SfxSettings settings,
       SplitIntoDisks(BuildImage(stub, archive, settings), options.span, output.filename().string());
   RefuseFailingImage(CheckDiskSet(disks));
   WriteDiskFolders(disks, options.span, output);
-  if (options.span.diskImages) WriteDiskImages(disks, *options.span.disk, output);
+  if (options.span.diskImages)
+    WriteDiskImages(disks, *options.span.disk, output, settings.timeStamp);
   return 0;
 }
 
@@ -131,8 +133,10 @@ int Build(const Options& options, const char* argv0) {
   const fs::path stubPath =
       options.stub.empty() ? DefaultStubPath(defaultStub, argv0) : fs::path(options.stub);
   const Bytes stub = ReadWholeFile(stubPath);
+  const std::optional<uint32_t> sourceDate = SourceDateEpoch();
   // Before the input is read, so that a bad icon is reported before a long compression.
-  std::vector<Resource> resources = MakeProgramResources(options.resources, options.output);
+  std::vector<Resource> resources =
+      MakeProgramResources(options.resources, options.output, sourceDate);
   Secret password;
   if (options.Encrypts()) ReadPassword(options, password);
   ZipArchive archive = ReadInput(options);
@@ -148,6 +152,7 @@ int Build(const Options& options, const char* argv0) {
   settings.passwordPrompt = options.passwordPrompt;
   settings.codePage = codePage;
   settings.resources = std::move(resources);
+  settings.timeStamp = sourceDate;
   if (options.span.disk) return WriteSet(stub, archive, settings, options);
   const BuiltImage built = BuildImage(stub, archive, settings);
   RefuseFailingImage(CheckImage(built.bytes));

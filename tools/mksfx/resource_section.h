@@ -26,8 +26,9 @@ struct Resource {
 };
 
 // The section's bytes for `resources` (any order; ids unique per type), to be loaded at
-// `sectionAddress`.
-Bytes BuildResourceSection(const std::vector<Resource>& resources, uint32_t sectionAddress);
+// `sectionAddress`, with `timeStamp` (seconds since 1970, or 0) in every directory.
+Bytes BuildResourceSection(const std::vector<Resource>& resources, uint32_t sectionAddress,
+                           uint32_t timeStamp);
 
 // The resources of `image`, found by its resource data directory; none when it has none.
 // Throws Failure for a tree that is not sound (an entry outside the file, a loop), or that
