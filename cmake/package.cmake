@@ -13,8 +13,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SFX_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Each only for one feature: floppy images (--disk-images), running the result.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "mtools, wine")
+# Each only for one feature: floppy images (--disk-images), signing, running the result.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "mtools, osslsigncode, wine")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "make self-extracting archives for Windows")
 # CPack puts the summary first and indents each line of this.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "mksfx turns a folder or a ZIP file into one small Windows program that checks

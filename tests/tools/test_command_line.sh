@@ -47,6 +47,8 @@ expect 2 - "^mksfx: no input given" mksfx
 expect 2 - "^mksfx: --threads takes a number" mksfx --threads=x in -o out.exe
 expect 2 - "^mksfx: the option --overwrite takes no value" mksfx --overwrite=yes in -o out.exe
 expect 2 - "^mksfx: --json goes with --check" mksfx --json in -o out.exe
+expect 2 - "^mksfx: --sign-password-file and --timestamp go with --sign-pkcs12" mksfx --timestamp http://t in -o out.exe
+expect 2 - "^mksfx: --sign-pkcs12 signs one file" mksfx --sign-pkcs12 a.p12 --span 1.44M in -o out.exe
 expect 1 - "^mksfx: cannot open 'missing.exe'" mksfx --check missing.exe
 expect 2 - "^unsfx: give the self-extractor and the folder" unsfx
 expect 2 - "^unsfx: cannot open 'missing.exe'" unsfx missing.exe folder

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package: built from the build tree as `make deb` builds it, it depends on the
 # package of every library the tools link, installs with apt-get, works from a folder outside
-# the checkout (mksfx builds a self-extractor and checks it, also as JSON; unsfx unpacks it;
-# man and bash find their pages and completions), and is removed again leaving none of its
-# files behind.
+# the checkout (mksfx builds and signs a self-extractor, with a certificate made here, and
+# checks it, also as JSON; unsfx unpacks it; man and bash find their pages and completions),
+# and is removed again leaving none of its files behind.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -12,7 +12,7 @@ skip() {
   exit 77
 }
 [ "$(id -u)" -eq 0 ] || skip "installing a package needs root"
-for tool in cpack dpkg-deb dpkg-shlibdeps apt-get; do
+for tool in cpack dpkg-deb dpkg-shlibdeps apt-get openssl osslsigncode; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 package=tarnix-sfx
@@ -55,7 +55,14 @@ mapfile -t files < <(dpkg -L "$package" | while read -r path; do [ -d "$path" ] 
 mkdir "$work/elsewhere"
 cd "$work/elsewhere"
 make_payload "$work/elsewhere/payload"
-build_and_unpack /usr/bin/mksfx /usr/bin/unsfx "$work/elsewhere/payload" "$work/elsewhere"
+openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 2 \
+  -subj "/CN=Tarnix test signer" >openssl.log 2>&1 &&
+  openssl pkcs12 -export -inkey key.pem -in cert.pem -passout pass: -out signer.p12 >>openssl.log 2>&1 ||
+  fail "openssl could not make a test certificate: $(cat openssl.log)"
+build_and_unpack /usr/bin/mksfx /usr/bin/unsfx "$work/elsewhere/payload" "$work/elsewhere" \
+  --sign-pkcs12 signer.p12
+osslsigncode verify -CAfile cert.pem setup.exe >verify.log 2>&1 ||
+  fail "osslsigncode does not verify what the installed mksfx signed: $(cat verify.log)"
 /usr/bin/mksfx --check setup.exe --json >check.json || fail "--check --json fails: $(cat check.json)"
 python3 -c 'import json, sys; sys.exit(0 if json.load(open("check.json"))["ok"] is True else 1)' ||
   fail "the JSON report is not ok: $(cat check.json)"

@@ -15,6 +15,7 @@
 #include "tools/mksfx/password.h"
 #include "tools/mksfx/report_json.h"
 #include "tools/mksfx/sfx_builder.h"
+#include "tools/mksfx/signing.h"
 #include "tools/mksfx/span_check.h"
 #include "tools/mksfx/stub_location.h"
 #include "tools/mksfx/zip_encryption.h"
@@ -134,6 +135,7 @@ int Build(const Options& options, const char* argv0) {
       options.stub.empty() ? DefaultStubPath(defaultStub, argv0) : fs::path(options.stub);
   const Bytes stub = ReadWholeFile(stubPath);
   const std::optional<uint32_t> sourceDate = SourceDateEpoch();
+  if (options.signing.Wanted()) CheckSigningCanRun(options.signing);
   // Before the input is read, so that a bad icon is reported before a long compression.
   std::vector<Resource> resources =
       MakeProgramResources(options.resources, options.output, sourceDate);
@@ -156,11 +158,17 @@ int Build(const Options& options, const char* argv0) {
   if (options.span.disk) return WriteSet(stub, archive, settings, options);
   const BuiltImage built = BuildImage(stub, archive, settings);
   RefuseFailingImage(CheckImage(built.bytes));
-  WriteFileAtomically(options.output, built.bytes);
+  Bytes image = built.bytes;
+  if (options.signing.Wanted()) {
+    image = SignImage(image, options.output, options.signing,
+                      SigningTime(archive, sourceDate, options.signing));
+    RefuseFailingImage(CheckImage(image));
+  }
+  WriteFileAtomically(options.output, image);
 
   std::cout << options.output << ": " << archive.entries.size() << " entries, "
-            << built.config.totalSize << " bytes uncompressed, " << built.bytes.size()
-            << " bytes in all";
+            << built.config.totalSize << " bytes uncompressed, " << image.size()
+            << " bytes in all" << (options.signing.Wanted() ? ", signed" : "");
   if (IsFolder(options.input))
     std::cout << " (compressed with " << EncoderName(options.effort)
               << (options.Encrypts() ? "; encrypted with traditional ZIP encryption, which is weak"

@@ -5,6 +5,7 @@
 
 #include "tools/mksfx/header_block.h"
 #include "tools/mksfx/program_resources.h"
+#include "tools/mksfx/signing.h"
 #include "tools/mksfx/span_layout.h"
 
 namespace mksfx {
@@ -37,6 +38,7 @@ struct Options {
   // Encryption of a folder's files; the password itself is never an argument.
   bool passwordFromTerminal = false;
   std::string passwordFile;
+  SigningChoices signing;  // --sign-pkcs12, --sign-password-file, --timestamp
   bool Encrypts() const { return passwordFromTerminal || !passwordFile.empty(); }
 };
 
