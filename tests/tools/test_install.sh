@@ -16,7 +16,7 @@ expected=(
   lib/tarnix-sfx/sfxstub.exe lib/tarnix-sfx/sfxstub64.exe
   share/man/man1/mksfx.1.gz share/man/man1/unsfx.1.gz
   share/bash-completion/completions/mksfx share/bash-completion/completions/unsfx
-  share/doc/tarnix-sfx/mksfx.md share/doc/tarnix-sfx/unattended.md
+  share/doc/tarnix-sfx/mksfx.md share/doc/tarnix-sfx/unsfx.md share/doc/tarnix-sfx/unattended.md
 )
 for file in "${expected[@]}"; do
   [ -f "$work/stage/opt/tarnix/$file" ] || fail "the install lacks $file"
