@@ -2,8 +2,10 @@
 # The host build comes first: it makes the tools (resource packer, stub trimming, entry-point
 # stamp, mksfx) that the two Windows builds run.
 JOBS ?= 2
+# Where `make install` puts the tools; DESTDIR stages the install for a package.
+PREFIX ?= /usr/local
 
-.PHONY: deps build test demo unit e2e fuzz clean
+.PHONY: deps build test demo unit e2e fuzz clean install deb
 
 deps:
 	@bash scripts/deps.sh
@@ -28,6 +30,13 @@ test: build
 	@# ctest names a skipped test but not why; each one said it in its log, and each
 	@# architecture's route test how that architecture ran.
 	@grep -h '^ROUTE \[\|^SKIP \[' build/host/Testing/Temporary/LastTest.log || true
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build/host --prefix "$(PREFIX)"
+
+deb: build
+	cpack --config build/host/CPackConfig.cmake -B build/deb
+	@ls -l build/deb/*.deb
 
 demo: build
 	bash scripts/demo.sh

@@ -46,7 +46,7 @@ if(MKSFX_SOURCES)
   # drives; the command line alone makes the program.
   list(REMOVE_ITEM MKSFX_SOURCES "${CMAKE_SOURCE_DIR}/tools/mksfx/main.cpp")
   add_library(mksfxparts STATIC ${MKSFX_SOURCES})
-  target_include_directories(mksfxparts PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_include_directories(mksfxparts PUBLIC "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/generated")
   target_link_libraries(mksfxparts PUBLIC ZLIB::ZLIB)
   find_library(DEFLATE_LIBRARY deflate)
   if(DEFLATE_LIBRARY)
@@ -65,8 +65,12 @@ if(UNSFX_SOURCES)
   # The code pages of mksfx, to turn the image's names into UTF-8.
   add_executable(unsfx ${UNSFX_SOURCES} "${CMAKE_SOURCE_DIR}/tools/mksfx/code_page.cpp"
                  "${CMAKE_SOURCE_DIR}/tools/mksfx/code_page_tables.cpp")
+  target_include_directories(unsfx PRIVATE "${CMAKE_BINARY_DIR}/generated")
   target_link_libraries(unsfx PRIVATE sfxcore)
 endif()
+
+include(cmake/install.cmake)
+include(cmake/package.cmake)
 
 enable_testing()
 include(cmake/tests.cmake)

@@ -85,3 +85,21 @@ if(SFX_E2E)
     endforeach()
   endforeach()
 endif()
+
+# The tools as a user and a packager meet them: command-line conventions, the install rules,
+# man pages and completions, the Debian package. They install the stubs, so only the build
+# that sits beside them registers them.
+if(NOT SFX_SANITIZE AND NOT SFX_FUZZ)
+  file(GLOB TOOL_TESTS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/tools/test_*.sh"
+       "${CMAKE_SOURCE_DIR}/tests/tools/test_*.py")
+  foreach(script ${TOOL_TESTS})
+    string(REGEX REPLACE "^.*/test_(.*)\\.(sh|py)$" "\\1" name "${script}")
+    if(script MATCHES "\\.py$")
+      add_test(NAME tools.${name} COMMAND "${Python3_EXECUTABLE}" "${script}")
+    else()
+      add_test(NAME tools.${name} COMMAND bash "${script}")
+    endif()
+    set_tests_properties(tools.${name} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77
+      ENVIRONMENT "SFX_ROOT=${CMAKE_SOURCE_DIR};SFX_BUILD=${CMAKE_BINARY_DIR};SFX_BIN=${BIN_DIR}")
+  endforeach()
+endif()

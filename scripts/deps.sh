@@ -8,7 +8,8 @@ set -euo pipefail
 packages=(
   cmake make g++ clang libclang-rt-14-dev libgtest-dev zlib1g-dev libzopfli-dev libdeflate-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev wine wine64 wine32:i386 fonts-wine xvfb xauth x11-apps x11-utils imagemagick
-  python3 python3-pefile zip unzip libarchive-tools 7zip hyperfine time locales mtools
+  python3 python3-pefile zip unzip libarchive-tools 7zip hyperfine time locales mtools man-db dpkg-dev
+  osslsigncode openssl
 )
 
 missing=()

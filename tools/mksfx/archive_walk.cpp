@@ -95,6 +95,7 @@ class Walker {
     if (!Has(26)) return Stop("a local header is cut short" + At(recordStart));
     const unsigned char* header = &image_[at_];
     WalkedEntry entry;
+    entry.offset = recordStart;
     entry.flags = Get16(header + 2);
     entry.method = Get16(header + 4);
     const uint32_t crc = Get32(header + 10);

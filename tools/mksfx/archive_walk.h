@@ -16,6 +16,7 @@ struct WalkedEntry {
   uint16_t method = 0;
   uint32_t compressedSize = 0;
   uint32_t uncompressedSize = 0;
+  uint64_t offset = 0;  // of its local header in the bytes walked
 };
 
 struct ArchiveWalk {

@@ -13,7 +13,7 @@ namespace mksfx {
 namespace {
 
 #ifdef _WIN32
-[[noreturn]] void Run(const std::vector<std::string>&) {
+[[noreturn]] void Run(const std::vector<std::string>&, const std::string&) {
   throw Failure("--disk-images runs mtools, which mksfx uses on Linux only; write the disk "
                 "folders to floppies instead");
 }
@@ -24,11 +24,13 @@ std::string ShellQuoted(const std::string& text) {
   return quoted + "'";
 }
 
-void Run(const std::vector<std::string>& words) {
+// `environment`: assignments put before the command.
+void Run(const std::vector<std::string>& words, const std::string& environment) {
   std::string command;
   for (const std::string& word : words) command += (command.empty() ? "" : " ") + ShellQuoted(word);
   // mtools reads no configuration of the user's, so that a drive set up there changes nothing.
-  const int status = std::system(("MTOOLSRC=/dev/null " + command + " >/dev/null").c_str());
+  const int status =
+      std::system(("MTOOLSRC=/dev/null " + environment + command + " >/dev/null").c_str());
   if (status != 0)
     throw Failure("making a disk image failed (is mtools installed? Debian: apt-get install "
                   "mtools): " + command);
@@ -46,7 +48,12 @@ std::string SerialOf(const Disk& disk) {
 
 }  // namespace
 
-void WriteDiskImages(const std::vector<Disk>& disks, const DiskSize& floppy, const fs::path& output) {
+void WriteDiskImages(const std::vector<Disk>& disks, const DiskSize& floppy, const fs::path& output,
+                     std::optional<uint32_t> fixedTime) {
+  // mtools stamps the label and the files with SOURCE_DATE_EPOCH when it is set, else with the
+  // current time; FAT holds local time, so a fixed time is written in UTC wherever the build runs.
+  const std::string environment =
+      fixedTime ? "SOURCE_DATE_EPOCH=" + std::to_string(*fixedTime) + " TZ=UTC0 " : "";
   for (size_t k = 0; k < disks.size(); ++k) {
     const fs::path folder = DiskFolder(output, unsigned(k + 1));
     const fs::path image =
@@ -56,9 +63,11 @@ void WriteDiskImages(const std::vector<Disk>& disks, const DiskSize& floppy, con
     fs::remove(partial, ignored);
     try {
       Run({"mformat", "-C", "-i", partial.string(), "-f", std::to_string(floppy.floppyKb), "-v",
-           disks[k].label, "-N", SerialOf(disks[k]), "::"});
+           disks[k].label, "-N", SerialOf(disks[k]), "::"},
+          environment);
       for (const DiskFile& file : disks[k].files)
-        Run({"mcopy", "-m", "-i", partial.string(), (folder / file.name).string(), "::" + file.name});
+        Run({"mcopy", "-i", partial.string(), (folder / file.name).string(), "::" + file.name},
+            environment);
     } catch (const Failure&) {
       fs::remove(partial, ignored);
       throw;

@@ -249,4 +249,13 @@ void PrintReport(std::ostream& out, const ImageReport& report) {
   }
 }
 
+std::vector<std::string> FlagNames(uint32_t flags) {
+  std::vector<std::string> names;
+  for (const FlagName& name : kFlagNames)
+    if (flags & name.flag) names.push_back(name.name);
+  return names;
+}
+
+const char* MethodName(uint16_t method) { return MethodLabel(method); }
+
 }  // namespace mksfx

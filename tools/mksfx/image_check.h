@@ -26,6 +26,8 @@ struct ImageReport {
   ArchiveWalk walk;
   ResourceSummary resources;
   std::vector<CheckLine> checks;
+  // Of a set: where each disk's part begins in the bytes walked, disk 1 first. Empty: one file.
+  std::vector<uint64_t> diskStarts;
 
   std::vector<std::string> FailedChecks() const;
   // The code page the builder recorded for the names; null when mksfx has no table for it.
@@ -35,5 +37,10 @@ struct ImageReport {
 ImageReport CheckImage(const Bytes& image);
 
 void PrintReport(std::ostream& out, const ImageReport& report);
+
+// The names of the SFX_* flags set in `flags`, and of a compression method, as --check shows
+// them.
+std::vector<std::string> FlagNames(uint32_t flags);
+const char* MethodName(uint16_t method);
 
 }  // namespace mksfx

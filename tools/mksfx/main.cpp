@@ -3,6 +3,7 @@
 #include <iostream>
 #include <new>
 
+#include "tools/mksfx/build_time.h"
 #include "tools/mksfx/deflate_encoder.h"
 #include "tools/mksfx/disk_images.h"
 #include "tools/mksfx/entry_rules.h"
@@ -12,8 +13,11 @@
 #include "tools/mksfx/name_encoding.h"
 #include "tools/mksfx/options.h"
 #include "tools/mksfx/password.h"
+#include "tools/mksfx/report_json.h"
 #include "tools/mksfx/sfx_builder.h"
+#include "tools/mksfx/signing.h"
 #include "tools/mksfx/span_check.h"
+#include "tools/mksfx/stub_location.h"
 #include "tools/mksfx/zip_encryption.h"
 #include "tools/mksfx/zip_reader.h"
 
@@ -25,12 +29,15 @@ namespace {
 const int kFailed = 1;
 const int kUsageError = 2;
 
-int Check(const std::string& path) {
+int Check(const std::string& path, bool json) {
   const ImageReport report = CheckSelfExtractorAt(path);
-  PrintReport(std::cout, report);
+  if (json)
+    PrintReportJson(std::cout, report, path);
+  else
+    PrintReport(std::cout, report);
   const std::vector<std::string> failed = report.FailedChecks();
   if (failed.empty()) {
-    std::cout << path << ": OK\n";
+    if (!json) std::cout << path << ": OK\n";
     return 0;
   }
   std::string names;
@@ -116,17 +123,21 @@ int WriteSet(const Bytes& stub, const ZipArchive& archive, SfxSettings settings,
       SplitIntoDisks(BuildImage(stub, archive, settings), options.span, output.filename().string());
   RefuseFailingImage(CheckDiskSet(disks));
   WriteDiskFolders(disks, options.span, output);
-  if (options.span.diskImages) WriteDiskImages(disks, *options.span.disk, output);
+  if (options.span.diskImages)
+    WriteDiskImages(disks, *options.span.disk, output, settings.timeStamp);
   return 0;
 }
 
 int Build(const Options& options, const char* argv0) {
   const char* defaultStub = options.x64 ? "sfxstub64.exe" : "sfxstub.exe";
   const fs::path stubPath =
-      options.stub.empty() ? ProgramFolder(argv0) / defaultStub : fs::path(options.stub);
+      options.stub.empty() ? DefaultStubPath(defaultStub, argv0) : fs::path(options.stub);
   const Bytes stub = ReadWholeFile(stubPath);
+  const std::optional<uint32_t> sourceDate = SourceDateEpoch();
+  if (options.signing.Wanted()) CheckSigningCanRun(options.signing);
   // Before the input is read, so that a bad icon is reported before a long compression.
-  std::vector<Resource> resources = MakeProgramResources(options.resources, options.output);
+  std::vector<Resource> resources =
+      MakeProgramResources(options.resources, options.output, sourceDate);
   Secret password;
   if (options.Encrypts()) ReadPassword(options, password);
   ZipArchive archive = ReadInput(options);
@@ -143,14 +154,21 @@ int Build(const Options& options, const char* argv0) {
   settings.passwordPrompt = options.passwordPrompt;
   settings.codePage = codePage;
   settings.resources = std::move(resources);
+  settings.timeStamp = sourceDate;
   if (options.span.disk) return WriteSet(stub, archive, settings, options);
   const BuiltImage built = BuildImage(stub, archive, settings);
   RefuseFailingImage(CheckImage(built.bytes));
-  WriteFileAtomically(options.output, built.bytes);
+  Bytes image = built.bytes;
+  if (options.signing.Wanted()) {
+    image = SignImage(image, options.output, options.signing,
+                      SigningTime(archive, sourceDate, options.signing));
+    RefuseFailingImage(CheckImage(image));
+  }
+  WriteFileAtomically(options.output, image);
 
   std::cout << options.output << ": " << archive.entries.size() << " entries, "
-            << built.config.totalSize << " bytes uncompressed, " << built.bytes.size()
-            << " bytes in all";
+            << built.config.totalSize << " bytes uncompressed, " << image.size()
+            << " bytes in all" << (options.signing.Wanted() ? ", signed" : "");
   if (IsFolder(options.input))
     std::cout << " (compressed with " << EncoderName(options.effort)
               << (options.Encrypts() ? "; encrypted with traditional ZIP encryption, which is weak"
@@ -170,12 +188,12 @@ int main(int argc, char** argv) {
     std::cerr << "mksfx: " << failure.what() << "\n";
     return kUsageError;
   }
-  if (options.help) {
-    std::cout << kUsageText;
+  if (options.help || options.version) {
+    std::cout << (options.help ? kUsageText : kVersionText);
     return 0;
   }
   try {
-    if (!options.checkPath.empty()) return Check(options.checkPath);
+    if (!options.checkPath.empty()) return Check(options.checkPath, options.json);
     return Build(options, argv[0]);
   } catch (const Failure& failure) {
     std::cerr << "mksfx: " << failure.what() << "\n";

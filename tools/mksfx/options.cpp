@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/sfx_config.h"
+#include "build_facts.h"
 #include "tools/mksfx/code_page.h"
 #include "tools/mksfx/file_io.h"
 #include "tools/mksfx/name_encoding.h"
@@ -86,6 +87,12 @@ const char kUsageText[] =
     "                            numbers (1.2.0.7, default 1.0.0.0), the names default to the\n"
     "                            output's name\n"
     "\n"
+    "Signing (with osslsigncode; the self-extractor is built with --crc-after-headers):\n"
+    "  --sign-pkcs12 FILE.p12    sign with the certificate and key in FILE.p12\n"
+    "  --sign-password-file FILE\n"
+    "                            the password of FILE.p12, from FILE\n"
+    "  --timestamp URL           have the signature time-stamped by the RFC 3161 server at URL\n"
+    "\n"
     "Disks (a set for floppies or other removable media; see docs/mksfx.md):\n"
     "  --span SIZE               spread the self-extractor over disks of SIZE: 360k, 720k,\n"
     "                            1.2M, 1.44M (or 1440k), 2.88M, or bytes (with k or M);\n"
@@ -99,7 +106,11 @@ const char kUsageText[] =
     "\n"
     "  --check FILE              verify a self-extractor as it does when started, and list it;\n"
     "                            for a set, give disk 1's folder\n"
-    "  -h, --help                show this help\n";
+    "  --json                    with --check: write the report as one JSON document\n"
+    "  -h, --help                show this help\n"
+    "  --version                 show the version\n";
+
+const char kVersionText[] = "mksfx (Tarnix Self-Extractor) " TARNIX_VERSION "\n";
 
 namespace {
 
@@ -231,6 +242,10 @@ bool ParseFlagOption(Options& options, const std::string& name) {
     options.resources.admin = true;
   } else if (name == "-h" || name == "--help") {
     options.help = true;
+  } else if (name == "--version") {
+    options.version = true;
+  } else if (name == "--json") {
+    options.json = true;
   } else {
     return false;
   }
@@ -273,12 +288,28 @@ bool ParseValueOption(Options& options, const std::string& name, ArgumentReader&
     ParseNameEncoding(options.nameEncoding, 0);  // a usage error if unknown
   } else if (name == "--icon") {
     options.resources.iconPath = reader.TakeValue(name);
+  } else if (name == "--sign-pkcs12") {
+    options.signing.pkcs12 = reader.TakeValue(name);
+  } else if (name == "--sign-password-file") {
+    options.signing.passwordFile = reader.TakeValue(name);
+  } else if (name == "--timestamp") {
+    options.signing.timestampUrl = reader.TakeValue(name);
   } else if (name == "--version-info") {
     SetVersionString(options.resources.version, reader.TakeValue(name));
   } else {
     return false;
   }
   return true;
+}
+
+// Signing writes into the PE headers, so the self-check must leave them out.
+void CheckSigningChoices(Options& options) {
+  const SigningChoices& signing = options.signing;
+  if (!signing.Wanted() && (!signing.passwordFile.empty() || !signing.timestampUrl.empty()))
+    throw Failure("--sign-password-file and --timestamp go with --sign-pkcs12 FILE.p12");
+  if (signing.Wanted() && options.span.disk)
+    throw Failure("--sign-pkcs12 signs one file; a set of disks (--span) cannot be signed");
+  if (signing.Wanted()) options.flags |= SFX_CRC_AFTER_PE_HEADERS;
 }
 
 }  // namespace
@@ -308,9 +339,11 @@ Options ParseOptions(int argc, char** argv) {
     }
   }
   SetInput(options, inputs);
-  if (options.help) return options;
+  if (options.help || options.version) return options;
+  if (options.json && options.checkPath.empty()) throw Failure("--json goes with --check FILE");
   if (!options.checkPath.empty()) {
-    if (!options.input.empty() || !options.output.empty() || options.Encrypts())
+    if (!options.input.empty() || !options.output.empty() || options.Encrypts() ||
+        options.signing.Wanted())
       throw Failure("--check takes only the self-extractor to check");
     return options;
   }
@@ -322,6 +355,7 @@ Options ParseOptions(int argc, char** argv) {
     throw Failure("give either --x64 or --stub, not both (--stub names the stub itself, "
                   "32-bit or 64-bit)");
   CheckSpanChoices(options.span);
+  CheckSigningChoices(options);
   if (options.input.empty()) throw Failure("no input given: name a ZIP file or a folder");
   if (options.output.empty()) throw Failure("no output given: use -o OUTPUT.exe");
   return options;

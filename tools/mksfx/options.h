@@ -5,6 +5,7 @@
 
 #include "tools/mksfx/header_block.h"
 #include "tools/mksfx/program_resources.h"
+#include "tools/mksfx/signing.h"
 #include "tools/mksfx/span_layout.h"
 
 namespace mksfx {
@@ -26,7 +27,9 @@ struct TextSources {
 
 struct Options {
   bool help = false;
+  bool version = false;
   std::string checkPath;  // --check FILE: verify and list instead of building
+  bool json = false;      // --json: the --check report as one JSON document
   std::string input;      // a ZIP file or a folder
   std::string output;
   std::string stub;  // empty: sfxstub.exe (or with x64, sfxstub64.exe) next to mksfx
@@ -46,6 +49,7 @@ struct Options {
   // Encryption of a folder's files; the password itself is never an argument.
   bool passwordFromTerminal = false;
   std::string passwordFile;
+  SigningChoices signing;  // --sign-pkcs12, --sign-password-file, --timestamp
   bool Encrypts() const { return passwordFromTerminal || !passwordFile.empty(); }
 };
 
@@ -58,5 +62,6 @@ Options ParseOptions(int argc, char** argv);
 void ConvertSettingsTexts(HeaderTexts& texts, const TextSources& sources, unsigned codePage);
 
 extern const char kUsageText[];
+extern const char kVersionText[];
 
 }  // namespace mksfx

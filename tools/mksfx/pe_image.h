@@ -17,6 +17,7 @@ const uint32_t kSectionCharacteristics = 0xE2000040;
 // what the self-check leaves out with SFX_CRC_AFTER_PE_HEADERS, for both layouts.
 const size_t kPeHeadersSize = 248;
 const size_t kEntryPointInPeHeaders = 40;
+const size_t kTimeStampInPeHeaders = 8;  // TimeDateStamp of the file header
 
 // Data directories the builder fills.
 const unsigned kResourceDirectory = 2;

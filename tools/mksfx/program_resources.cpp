@@ -18,12 +18,13 @@ const ResourceLocation* Find(const std::vector<ResourceLocation>& resources, uin
 }  // namespace
 
 std::vector<Resource> MakeProgramResources(const ResourceChoices& choices,
-                                           const std::string& outputPath) {
+                                           const std::string& outputPath,
+                                           std::optional<uint32_t> fileDate) {
   std::vector<Resource> resources =
       choices.iconPath.empty() ? IconResources(DefaultIcon(), "the default icon")
                                : IconResources(ReadWholeFile(choices.iconPath), choices.iconPath);
   resources.push_back({kVersionResource, kFirstId, kResourceLanguage,
-                       MakeVersionResource(CompleteVersionStrings(choices.version, outputPath))});
+                       MakeVersionResource(CompleteVersionStrings(choices.version, outputPath), fileDate)});
   const std::string manifest = MakeManifest(choices.admin);
   resources.push_back(
       {kManifestResource, kFirstId, kResourceLanguage, Bytes(manifest.begin(), manifest.end())});

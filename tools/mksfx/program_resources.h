@@ -2,6 +2,8 @@
 // for), its icon and its version texts. mksfx writes them into every self-extractor, so the
 // stub carries none.
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +19,11 @@ struct ResourceChoices {
   VersionStrings version;  // --version-info, before the defaults are filled in
 };
 
-// Reads the icon file, if any; the version defaults come from the output's name.
+// Reads the icon file, if any; the version defaults come from the output's name, its file
+// date from `fileDate` (SOURCE_DATE_EPOCH).
 std::vector<Resource> MakeProgramResources(const ResourceChoices& choices,
-                                           const std::string& outputPath);
+                                           const std::string& outputPath,
+                                           std::optional<uint32_t> fileDate);
 
 // What --check lists. Empty texts: the image has no such resource.
 struct ResourceSummary {

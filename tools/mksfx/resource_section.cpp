@@ -17,7 +17,8 @@ const uint32_t kSubdirectory = 0x80000000;
 const uint32_t kNamedEntry = 0x80000000;
 const unsigned kTreeDepth = 3;  // type, id, language
 
-void PutDirectory(Bytes& out, size_t at, size_t entries) {
+void PutDirectory(Bytes& out, size_t at, size_t entries, uint32_t timeStamp) {
+  Set32(&out[at + 4], timeStamp);
   Set16(&out[at + 14], uint16_t(entries));  // all entries by id; the rest stays zero
 }
 
@@ -33,7 +34,8 @@ size_t DirectoryBytes(size_t entries) { return kDirectorySize + kEntrySize * ent
 
 }  // namespace
 
-Bytes BuildResourceSection(const std::vector<Resource>& resources, uint32_t sectionAddress) {
+Bytes BuildResourceSection(const std::vector<Resource>& resources, uint32_t sectionAddress,
+                           uint32_t timeStamp) {
   Tree tree;  // std::map keeps ids ascending, as the format requires
   for (const Resource& resource : resources)
     tree[resource.type][resource.id][resource.language] = &resource.data;
@@ -50,19 +52,19 @@ Bytes BuildResourceSection(const std::vector<Resource>& resources, uint32_t sect
   Bytes out(directories + kDataEntrySize * leaves, 0);
   size_t nextDirectory = DirectoryBytes(tree.size()), nextLeaf = directories;
 
-  PutDirectory(out, 0, tree.size());
+  PutDirectory(out, 0, tree.size(), timeStamp);
   size_t typeIndex = 0;
   for (const auto& [type, ids] : tree) {
     const size_t typeDirectory = nextDirectory;
     nextDirectory += DirectoryBytes(ids.size());
     PutEntry(out, 0, typeIndex++, type, uint32_t(typeDirectory) | kSubdirectory);
-    PutDirectory(out, typeDirectory, ids.size());
+    PutDirectory(out, typeDirectory, ids.size(), timeStamp);
     size_t idIndex = 0;
     for (const auto& [id, languages] : ids) {
       const size_t idDirectory = nextDirectory;
       nextDirectory += DirectoryBytes(languages.size());
       PutEntry(out, typeDirectory, idIndex++, id, uint32_t(idDirectory) | kSubdirectory);
-      PutDirectory(out, idDirectory, languages.size());
+      PutDirectory(out, idDirectory, languages.size(), timeStamp);
       size_t languageIndex = 0;
       for (const auto& [language, data] : languages) {
         const size_t leaf = nextLeaf;

@@ -26,8 +26,9 @@ struct Resource {
 };
 
 // The section's bytes for `resources` (any order; ids unique per type), to be loaded at
-// `sectionAddress`.
-Bytes BuildResourceSection(const std::vector<Resource>& resources, uint32_t sectionAddress);
+// `sectionAddress`, with `timeStamp` (seconds since 1970, or 0) in every directory.
+Bytes BuildResourceSection(const std::vector<Resource>& resources, uint32_t sectionAddress,
+                           uint32_t timeStamp);
 
 // A resource as the tree names it: where its data lies, not the data itself, so that a tree
 // whose leaves all point at one large block costs no more than one leaf each.

@@ -56,11 +56,12 @@ void CheckStub(const Bytes& stub, const PeLayout& layout) {
 
 // The resource section goes right after the stub's own sections, where Windows and Explorer
 // find it through the resource data directory.
-void AddResourceSection(Bytes& image, PeLayout& layout, const std::vector<Resource>& resources) {
+void AddResourceSection(Bytes& image, PeLayout& layout, const std::vector<Resource>& resources,
+                        uint32_t timeStamp) {
   image.resize(size_t(AlignUp(image.size(), layout.fileAlignment)), 0);
   const uint32_t rawStart = uint32_t(image.size());
   const uint32_t address = NextSectionAddress(image, layout);
-  const Bytes section = BuildResourceSection(resources, address);
+  const Bytes section = BuildResourceSection(resources, address, timeStamp);
   PutBytes(image, section);
   image.resize(size_t(AlignUp(image.size(), layout.fileAlignment)), 0);
   AddSection(image, layout, kResourceSectionName, kResourceCharacteristics, rawStart,
@@ -82,7 +83,8 @@ BuiltImage BuildImage(const Bytes& stub, const ZipArchive& archive, const SfxSet
   // record moves with the stub's data.
   MakeRoomForSections(image, layout, 2);
   const size_t record = *FindConfig(image, image.size());
-  AddResourceSection(image, layout, settings.resources);
+  if (settings.timeStamp) Set32(&image[layout.peOffset + kTimeStampInPeHeaders], *settings.timeStamp);
+  AddResourceSection(image, layout, settings.resources, settings.timeStamp.value_or(0));
   const uint64_t headerStart = image.size();
   const uint64_t zipStart = headerStart + headerBlock.size();
   if (zipStart > 0xFFFFFFFF) throw Failure("the stub is too large");

@@ -3,6 +3,7 @@
 // last.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "base/sfx_config.h"
 #include "tools/mksfx/header_block.h"
@@ -18,6 +19,8 @@ struct SfxSettings {
   PasswordPrompt passwordPrompt = PasswordPrompt::IfEncrypted;
   unsigned codePage = 1252;  // the ANSI code page of the entry names, recorded in SfxConfig
   std::vector<Resource> resources;  // manifest, icon and version (program_resources.h)
+  // SOURCE_DATE_EPOCH: the PE and resource time stamps; none keeps the stub's, 0 in ours.
+  std::optional<uint32_t> timeStamp;
 };
 
 struct BuiltImage {

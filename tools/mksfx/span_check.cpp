@@ -197,6 +197,7 @@ ImageReport CheckDiskSet(const std::vector<Disk>& disks) {
   CheckDirectory(stream, diskStarts, report);
   Bytes joined = stream;
   if (!exeNaming) joined.insert(joined.begin(), program->bytes.begin(), program->bytes.begin() + zipStart);
+  for (const uint64_t start : diskStarts) report.diskStarts.push_back(start + (exeNaming ? 0 : zipStart));
   CheckArchiveAcrossDisks(joined, report);
   return report;
 }

@@ -157,13 +157,20 @@ Bytes TextNode(const std::string& key, const std::string& value) {
   return Node(key, 1, uint16_t(text.size() + 1), bytes, {});
 }
 
-Bytes FixedPart(const VersionStrings& strings) {
+// A Windows FILETIME: 100-nanosecond steps since 1601.
+uint64_t FileTime(uint32_t secondsSince1970) {
+  const uint64_t kSecondsFrom1601To1970 = 11644473600;
+  return (secondsSince1970 + kSecondsFrom1601To1970) * 10000000;
+}
+
+Bytes FixedPart(const VersionStrings& strings, std::optional<uint32_t> fileDate) {
   const auto file = VersionNumbers(*Find(strings, "FileVersion"), "FileVersion");
   const auto product = VersionNumbers(*Find(strings, "ProductVersion"), "ProductVersion");
+  const uint64_t date = fileDate ? FileTime(*fileDate) : 0;
   Bytes fixed;
   for (uint32_t word : {kFixedSignature, kFixedStructVersion, file.first, file.second,
                         product.first, product.second, kFileFlagsMask, 0u, kWindows32,
-                        kApplication, 0u, 0u, 0u})
+                        kApplication, 0u, uint32_t(date >> 32), uint32_t(date)})
     Put32(fixed, word);
   return fixed;
 }
@@ -229,7 +236,7 @@ VersionStrings CompleteVersionStrings(const VersionStrings& given, const std::st
   return strings;
 }
 
-Bytes MakeVersionResource(const VersionStrings& strings) {
+Bytes MakeVersionResource(const VersionStrings& strings, std::optional<uint32_t> fileDate) {
   std::vector<Bytes> texts;
   for (const auto& [key, value] : strings)
     if (!value.empty()) texts.push_back(TextNode(key, value));  // left out on request
@@ -237,7 +244,7 @@ Bytes MakeVersionResource(const VersionStrings& strings) {
   Bytes translation;
   Put32(translation, kTranslation);
   const Bytes var = Node("Translation", 0, 4, translation, {});
-  const Bytes fixed = FixedPart(strings);
+  const Bytes fixed = FixedPart(strings, fileDate);
   return Node("VS_VERSION_INFO", 0, uint16_t(fixed.size()), fixed,
               {Node("StringFileInfo", 1, 0, {}, {table}), Node("VarFileInfo", 1, 0, {}, {var})});
 }

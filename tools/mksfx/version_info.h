@@ -1,6 +1,8 @@
 // The version resource: the texts Explorer's Properties show (file and product version,
 // names, copyright) and the numeric versions that installers and deployment tools compare.
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,8 +28,9 @@ void SetVersionString(VersionStrings& strings, const std::string& pair);
 VersionStrings CompleteVersionStrings(const VersionStrings& given, const std::string& outputPath);
 
 // Throws Failure when FileVersion or ProductVersion does not start with one to four numbers
-// from 0 to 65535 separated by dots, or a text is not UTF-8.
-Bytes MakeVersionResource(const VersionStrings& strings);
+// from 0 to 65535 separated by dots, or a text is not UTF-8. `fileDate` (seconds since 1970)
+// becomes the file date of the fixed part; none leaves it 0, as resource compilers do.
+Bytes MakeVersionResource(const VersionStrings& strings, std::optional<uint32_t> fileDate);
 
 // The strings of a version resource's first string table, for --check. Throws Failure when
 // the block is not sound.

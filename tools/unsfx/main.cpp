@@ -18,6 +18,7 @@
 #include "base/report.h"
 #include "base/state.h"
 #include "base/text.h"
+#include "build_facts.h"
 #include "extract/extract.h"
 #include "platform/host/target_root.h"
 #include "tools/mksfx/config_record.h"
@@ -42,6 +43,7 @@ const char kUsage[] =
     "  --password-file FILE  take the password from the first line of FILE\n"
     "  --password            ask for the password on the terminal (it is not shown)\n"
     "  -h, --help            show this help\n"
+    "  --version             show the version\n"
     "\n"
     "Every file and folder is created in place; a symbolic link already in FOLDER is never\n"
     "followed, and an entry whose path goes through one is refused.\n"
@@ -70,13 +72,20 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     if (arg == "-h" || arg == "--help") {
       fputs(kUsage, stdout);
       exit(kDone);
+    } else if (arg == "--version") {
+      puts("unsfx (Tarnix Self-Extractor) " TARNIX_VERSION);
+      exit(kDone);
     } else if (arg == "--overwrite") {
       options->overwrite = true;
     } else if (arg == "--skip") {
       options->overwrite = false;
     } else if (arg == "--password") {
       options->askPassword = true;
-    } else if (arg == "--password-file" && i + 1 < argc) {
+    } else if (arg == "--password-file") {
+      if (i + 1 == argc) {
+        fputs("unsfx: the option --password-file needs a value\n", stderr);
+        return false;
+      }
       options->passwordFile = argv[++i];
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
       fprintf(stderr, "unsfx: unknown option '%s'\n", arg.c_str());
