@@ -68,8 +68,8 @@ def test_one_file(work, folder):
         file.write("sesame\n")
     for options, encrypted in (([], False), (["--password-file", password], True)):
         output = os.path.join(work, "widget.exe")
-        # Texts are stored byte for byte, and shown in the Windows code page.
-        build(folder, output, "--caption", "Café 2.1".encode("cp1252"), "--message", message, "--message-yes-no",
+        # Texts are given in UTF-8, stored in the Windows code page and shown in UTF-8 again.
+        build(folder, output, "--caption", "Café 2.1", "--message", message, "--message-yes-no",
               "--version-info", "FileVersion=2.1", *options)
         report = check_json(output)
         expect(report["ok"] is True and report["file"] == output, f"ok and file: {report}")
