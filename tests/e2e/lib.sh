@@ -389,7 +389,14 @@ shell_words() {
 # leaves the driver's lines in DRIVER_OUTPUT and its exit status in DRIVER_STATUS (0: every
 # step succeeded; 2: a step failed or timed out; 124: killed after E2E_RUN_LIMIT seconds).
 run_driver() {
-  start_driver "$@" && finish_driver
+  start_driver "$@" && finish_driver || return
+  # Status 1 with not a line from the driver, not even its usage, means Wine never started it
+  # (seen once, on the first run of a suite, right after a Wine session had ended): the program
+  # did not run either, so the run is made again, once, and said so.
+  if [ "$DRIVER_STATUS" -eq 1 ] && [ ! -s "$E2E_TMP/driver.out" ] && [ ! -s "$E2E_TMP/driver.err" ]; then
+    e2e_log "  ! Wine ended with status 1 before the driver wrote anything; running it again"
+    start_driver "$@" <"$E2E_TMP/driver.script" && finish_driver
+  fi
 }
 
 # The same in two halves, for a test that acts while the program runs: start_driver returns
