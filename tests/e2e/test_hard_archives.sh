@@ -75,6 +75,20 @@ expect_nothing_created() {
   [ -z "$(ls -A "$1")" ] || fail "the run created something: $(ls -A "$1")"
 }
 
+# refused_by_stub OUT WINDOW TEXT: runs SFX unattended into OUT, expects the box that holds
+# WINDOW with the line TEXT, closes it, and expects OUT to stay empty.
+refused_by_stub() {
+  local out=$1
+  run_driver --cmdline "\"setup.exe\" -AUTO $(winpath "$out")" -- "$SFX" <<EOF
+window $2
+press OK
+exit
+EOF
+  expect_status 0
+  expect_line "text=$3"
+  expect_nothing_created "$out"
+}
+
 # run_auto OUT: runs SFX unattended into OUT.
 run_auto() {
   run_driver --cmdline "\"setup.exe\" -AUTO $(winpath "$1")" -- "$SFX" <<'EOF'
@@ -109,16 +123,9 @@ CONTENT="$(make_test_dir content)"
 printf 'x' >"$CONTENT/nut.txt"
 build_sfx device "$CONTENT"
 rename_entry nut.txt nul.txt
-OUT="$(make_test_dir out-device)"
-run_driver --cmdline "\"setup.exe\" -AUTO $(winpath "$OUT")" -- "$SFX" <<'EOF'
-window Unsafe file name
-press OK
-exit
-EOF
-expect_status 0
-expect_line "text=Unsafe file name in Zip: \"nul.txt\" - unzip operation cancelled."
+refused_by_stub "$(make_test_dir out-device)" "Unsafe file name" \
+  "Unsafe file name in Zip: \"nul.txt\" - unzip operation cancelled."
 expect_line "icon=error"
-expect_nothing_created "$OUT"
 
 e2e_case "a name that a NUL cuts short is refused by mksfx and by the stub"
 zip_with_hidden "$E2E_TMP/nul.zip" 'd/\x00x'
@@ -126,16 +133,9 @@ refuse_build "$E2E_TMP/nul.zip" "entry 'd/\x00x': the name holds a NUL byte"
 zip_with_hidden "$E2E_TMP/cut.zip" 'd/Qx'
 build_sfx cut "$E2E_TMP/cut.zip"
 rename_entry 'd/Qx' 'd/\x00x'
-OUT="$(make_test_dir out-cut)"
-run_driver --cmdline "\"setup.exe\" -AUTO $(winpath "$OUT")" -- "$SFX" <<'EOF'
-window Unsafe file name
-press OK
-exit
-EOF
-expect_status 0
-expect_line "text=Unsafe file name in Zip: \"d/\" - unzip operation cancelled."
+refused_by_stub "$(make_test_dir out-cut)" "Unsafe file name" \
+  "Unsafe file name in Zip: \"d/\" - unzip operation cancelled."
 expect_line "exit=1"
-expect_nothing_created "$OUT"
 
 e2e_case "a name Windows cannot create is refused by mksfx, and the stub creates nothing"
 CONTENT="$(make_test_dir content-what)"
@@ -145,14 +145,7 @@ mv "$CONTENT/what?.txt" "$CONTENT/whatQ.txt"
 build_sfx what "$CONTENT"
 rename_entry 'whatQ.txt' 'what?.txt'
 OUT="$(make_test_dir out-what)"
-run_driver --cmdline "\"setup.exe\" -AUTO $(winpath "$OUT")" -- "$SFX" <<'EOF'
-window Can't create
-press OK
-exit
-EOF
-expect_status 0
-expect_line "text=Can't create output file: $(winpath "$OUT")\\what?.txt"
+refused_by_stub "$OUT" "Can't create" "Can't create output file: $(winpath "$OUT")\\what?.txt"
 expect_line "exit=1"
-expect_nothing_created "$OUT"
 
 e2e_finish
