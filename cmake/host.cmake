@@ -40,14 +40,18 @@ target_link_libraries(sfxcore PUBLIC sfxdecode)
 # Build-machine tools.
 add_executable(stamp_entry "${CMAKE_SOURCE_DIR}/tools/stamp_entry.cpp")
 add_executable(trim_stub "${CMAKE_SOURCE_DIR}/tools/trim_stub.cpp")
-file(GLOB MKSFX_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/mksfx/*.cpp")
+# What both tools read and write alike: the code pages and the record's code page.
+file(GLOB TOOLS_COMMON_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/common/*.cpp")
+add_library(sfxtools STATIC ${TOOLS_COMMON_SOURCES})
+target_include_directories(sfxtools PUBLIC "${CMAKE_SOURCE_DIR}")
+file(GLOB_RECURSE MKSFX_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/mksfx/*.cpp")
 if(MKSFX_SOURCES)
   # The builder's parts are a library of their own, so that a fuzzer can take the ones it
   # drives; the command line alone makes the program.
   list(REMOVE_ITEM MKSFX_SOURCES "${CMAKE_SOURCE_DIR}/tools/mksfx/main.cpp")
   add_library(mksfxparts STATIC ${MKSFX_SOURCES})
   target_include_directories(mksfxparts PUBLIC "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/generated")
-  target_link_libraries(mksfxparts PUBLIC ZLIB::ZLIB)
+  target_link_libraries(mksfxparts PUBLIC sfxtools ZLIB::ZLIB)
   find_library(DEFLATE_LIBRARY deflate)
   if(DEFLATE_LIBRARY)
     target_compile_definitions(mksfxparts PRIVATE HAVE_LIBDEFLATE=1)
@@ -62,11 +66,10 @@ if(MKSFX_SOURCES)
 endif()
 file(GLOB UNSFX_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/unsfx/*.cpp")
 if(UNSFX_SOURCES)
-  # The code pages of mksfx, to turn the image's names into UTF-8.
-  add_executable(unsfx ${UNSFX_SOURCES} "${CMAKE_SOURCE_DIR}/tools/mksfx/code_page.cpp"
-                 "${CMAKE_SOURCE_DIR}/tools/mksfx/code_page_tables.cpp")
+  add_executable(unsfx ${UNSFX_SOURCES})
   target_include_directories(unsfx PRIVATE "${CMAKE_BINARY_DIR}/generated")
-  target_link_libraries(unsfx PRIVATE sfxcore)
+  # The code pages turn the image's names into UTF-8.
+  target_link_libraries(unsfx PRIVATE sfxcore sfxtools)
 endif()
 
 include(cmake/install.cmake)

@@ -106,9 +106,10 @@ endif()
 # The builder for Windows users, when the cross zlib is there: one, from the 32-bit build,
 # which runs on both kinds of Windows and makes both kinds of self-extractor.
 find_package(ZLIB)
-file(GLOB MKSFX_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/mksfx/*.cpp")
+file(GLOB_RECURSE MKSFX_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/mksfx/*.cpp")
 if(ZLIB_FOUND AND MKSFX_SOURCES AND NOT ARCH_SUFFIX)
-  add_executable(mksfx ${MKSFX_SOURCES})
+  file(GLOB TOOLS_COMMON_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/common/*.cpp")
+  add_executable(mksfx ${MKSFX_SOURCES} ${TOOLS_COMMON_SOURCES})
   target_include_directories(mksfx PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/generated")
   target_link_libraries(mksfx PRIVATE ZLIB::ZLIB)
   target_link_options(mksfx PRIVATE -static -static-libgcc -static-libstdc++)

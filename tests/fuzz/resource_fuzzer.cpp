@@ -7,8 +7,8 @@
 // covers them. The seeds are such sections taken from self-extractors mksfx built (the default
 // resources; a 16x16 icon, --admin and version texts) and a small tree of two ids sharing
 // their language directory.
-#include "tools/mksfx/binary.h"
-#include "tools/mksfx/program_resources.h"
+#include "tools/mksfx/resources/program_resources.h"
+#include "tools/mksfx/support/binary.h"
 
 namespace {
 

@@ -3,23 +3,24 @@
 #include <iostream>
 #include <new>
 
-#include "tools/mksfx/build_time.h"
-#include "tools/mksfx/deflate_encoder.h"
-#include "tools/mksfx/disk_images.h"
-#include "tools/mksfx/entry_rules.h"
-#include "tools/mksfx/file_io.h"
-#include "tools/mksfx/folder_reader.h"
-#include "tools/mksfx/image_check.h"
-#include "tools/mksfx/name_encoding.h"
+#include "tools/mksfx/check/image_check.h"
+#include "tools/mksfx/check/report_json.h"
+#include "tools/mksfx/compress/deflate_encoder.h"
+#include "tools/mksfx/compress/folder_reader.h"
+#include "tools/mksfx/crypto/zip_encryption.h"
+#include "tools/mksfx/image/build_time.h"
+#include "tools/mksfx/image/sfx_builder.h"
+#include "tools/mksfx/image/signing.h"
+#include "tools/mksfx/names/name_encoding.h"
 #include "tools/mksfx/options.h"
 #include "tools/mksfx/password.h"
-#include "tools/mksfx/report_json.h"
-#include "tools/mksfx/sfx_builder.h"
-#include "tools/mksfx/signing.h"
-#include "tools/mksfx/span_check.h"
+#include "tools/mksfx/progress_meter.h"
+#include "tools/mksfx/span/disk_images.h"
+#include "tools/mksfx/span/span_check.h"
 #include "tools/mksfx/stub_location.h"
-#include "tools/mksfx/zip_encryption.h"
-#include "tools/mksfx/zip_reader.h"
+#include "tools/mksfx/support/file_io.h"
+#include "tools/mksfx/zip/entry_rules.h"
+#include "tools/mksfx/zip/zip_reader.h"
 
 namespace fs = std::filesystem;
 using namespace mksfx;
@@ -68,7 +69,8 @@ ZipArchive ReadFolder(const Options& options) {
   NameRule rule;
   rule.keepBytes = options.rawNames;
   rule.codePage = TargetCodePage(options);
-  return ZipFolder(fs::path(options.input), options.effort, options.threads, rule);
+  ProgressMeter meter;
+  return ZipFolder(fs::path(options.input), options.effort, options.threads, rule, meter);
 }
 
 ZipArchive ReadZipFile(const Options& options) {

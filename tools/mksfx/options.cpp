@@ -7,10 +7,10 @@
 
 #include "base/sfx_config.h"
 #include "build_facts.h"
-#include "tools/mksfx/code_page.h"
-#include "tools/mksfx/file_io.h"
-#include "tools/mksfx/name_encoding.h"
-#include "tools/mksfx/parallel_jobs.h"
+#include "tools/common/code_page.h"
+#include "tools/mksfx/compress/parallel_jobs.h"
+#include "tools/mksfx/names/name_encoding.h"
+#include "tools/mksfx/support/file_io.h"
 
 namespace mksfx {
 

@@ -3,17 +3,14 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/mksfx/header_block.h"
-#include "tools/mksfx/program_resources.h"
-#include "tools/mksfx/signing.h"
-#include "tools/mksfx/span_layout.h"
+#include "tools/mksfx/compress/deflate_encoder.h"
+#include "tools/mksfx/image/header_block.h"
+#include "tools/mksfx/image/sfx_builder.h"
+#include "tools/mksfx/image/signing.h"
+#include "tools/mksfx/resources/program_resources.h"
+#include "tools/mksfx/span/span_layout.h"
 
 namespace mksfx {
-
-enum class PasswordPrompt { IfEncrypted, Always, Never };
-// How hard a folder's files are compressed: libdeflate at a middle level, at its strongest
-// (the default), or also zopfli, many times slower, keeping the smaller stream.
-enum class Effort { Fast, Strong, Best };
 
 // Where a settings text came from, for converting it and for naming it in a message.
 struct TextSource {

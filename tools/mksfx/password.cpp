@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "tools/mksfx/file_io.h"
+#include "tools/mksfx/support/file_io.h"
 #include "tools/mksfx/terminal.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #pragma once
 #include <filesystem>
 
-#include "tools/mksfx/secret.h"
+#include "tools/mksfx/crypto/secret.h"
 
 namespace mksfx {
 

@@ -32,18 +32,20 @@ std::string ProgressLine(size_t filesDone, size_t files, uint64_t bytesDone, uin
          " files  " + Megabytes(bytesDone) + "/" + Megabytes(bytes) + " MB";
 }
 
-ProgressMeter::ProgressMeter(size_t files, uint64_t bytes)
-    : files_(files),
-      bytes_(bytes),
-      terminal_(ErrorsGoToTerminal()),
-      start_(std::chrono::steady_clock::now()) {}
+ProgressMeter::ProgressMeter() : terminal_(ErrorsGoToTerminal()) {}
+
+void ProgressMeter::Begin(size_t files, uint64_t bytes) {
+  files_ = files;
+  bytes_ = bytes;
+  start_ = std::chrono::steady_clock::now();
+}
 
 void ProgressMeter::FileDone(uint64_t bytes) {
   bytesDone_ += bytes;
   ++filesDone_;
 }
 
-void ProgressMeter::Show() {
+void ProgressMeter::Wait() {
   if (!terminal_ || std::chrono::steady_clock::now() - start_ < kQuietStart) return;
   const std::string line = ProgressLine(filesDone_, files_, bytesDone_, bytes_);
   if (line == shown_) return;
@@ -53,9 +55,9 @@ void ProgressMeter::Show() {
   shown_ = line;
 }
 
-void ProgressMeter::Finish() {
+void ProgressMeter::End() {
   if (shown_.empty()) return;
-  Show();
+  Wait();
   std::fputc('\n', stderr);
 }
 

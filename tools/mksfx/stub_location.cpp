@@ -1,7 +1,7 @@
 #include "tools/mksfx/stub_location.h"
 
 #include "build_facts.h"
-#include "tools/mksfx/file_io.h"
+#include "tools/mksfx/support/file_io.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "tools/mksfx/binary.h"
+#include "tools/mksfx/support/binary.h"
 
 #ifdef _WIN32
 #include <io.h>

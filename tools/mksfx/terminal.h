@@ -1,7 +1,7 @@
 // Asking the user for a line on the terminal without showing what is typed, and whether
 // messages go to a terminal.
 #pragma once
-#include "tools/mksfx/secret.h"
+#include "tools/mksfx/crypto/secret.h"
 
 namespace mksfx {
 

@@ -21,7 +21,7 @@
 #include "build_facts.h"
 #include "extract/extract.h"
 #include "platform/host/target_root.h"
-#include "tools/mksfx/config_record.h"
+#include "tools/mksfx/image/config_record.h"
 #include "tools/unsfx/disk_set.h"
 #include "tools/unsfx/password_input.h"
 #include "tools/unsfx/run_signals.h"

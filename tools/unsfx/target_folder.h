@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "tools/mksfx/code_page.h"
+#include "tools/common/code_page.h"
 
 // Sets the unzip-to folder and the root; false, with the reason on stderr, when the folder
 // cannot be made or opened or its path is too long for the stub's buffers.

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "tools/mksfx/code_page.h"
+#include "tools/common/code_page.h"
 #include "tools/unsfx/disk_set.h"
 
 // What the answers and the texts depend on, set by main before the run.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/host/target_root.h"
-#include "tools/mksfx/code_page.h"
+#include "tools/common/code_page.h"
 
 // `ansi` of `page` as UTF-8; bytes the page leaves undefined, or a page unsfx has no table
 // for (null), keep the text as it is and set `kept`.

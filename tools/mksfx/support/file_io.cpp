@@ -1,0 +1,208 @@
+// File access for mksfx. The #ifdef'd parts are the only system-specific code of the tool.
+#include "tools/mksfx/support/file_io.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#ifdef _WIN32
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace mksfx {
+namespace {
+
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+time_t ModificationTime(const fs::path& path) {
+#ifdef _WIN32
+  struct _stat64 info;
+  if (_wstat64(path.c_str(), &info) != 0)
+#else
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0)
+#endif
+    throw Failure("cannot read the time of " + Quoted(path) + ": " + std::strerror(errno));
+  return info.st_mtime;
+}
+
+bool ToLocalTime(time_t when, std::tm& local) {
+#ifdef _WIN32
+  return localtime_s(&local, &when) == 0;
+#else
+  return localtime_r(&when, &local) != nullptr;
+#endif
+}
+
+}  // namespace
+
+Bytes ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Failure("cannot open " + Quoted(path) + ": " + std::strerror(errno));
+  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw Failure("cannot read " + Quoted(path));
+  return bytes;
+}
+
+void WriteFileAtomically(const fs::path& path, const Bytes& bytes) {
+  fs::path partial = path;
+  partial += ".mksfx-partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    if (!out) throw Failure("cannot create " + Quoted(partial) + ": " + std::strerror(errno));
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      fs::remove(partial, ignored);
+      throw Failure("cannot write " + Quoted(partial) + " (is the disk full?)");
+    }
+  }
+  std::error_code error;
+  fs::rename(partial, path, error);
+  if (error) {
+    std::error_code ignored;
+    fs::remove(partial, ignored);
+    throw Failure("cannot rename the new file to " + Quoted(path) + ": " + error.message());
+  }
+}
+
+DosStamp FileDosStamp(const fs::path& path) {
+  // DOS time counts in 2-second steps; round up as common ZIP tools do.
+  time_t when = ModificationTime(path);
+  when += when & 1;
+  std::tm local{};
+  DosStamp stamp;
+  if (!ToLocalTime(when, local) || local.tm_year < 80) {
+    stamp.date = (1 << 5) | 1;  // 1 January 1980, 00:00:00
+    return stamp;
+  }
+  if (local.tm_year > 207) {
+    stamp.date = uint16_t((127 << 9) | (12 << 5) | 31);
+    stamp.time = uint16_t((23 << 11) | (59 << 5) | 29);
+    return stamp;
+  }
+  stamp.date = uint16_t((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+  stamp.time = uint16_t(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+  return stamp;
+}
+
+#ifdef _WIN32
+unsigned DefaultCodePage() { return GetACP(); }
+
+std::string EntryNameOf(const fs::path& relative, bool, unsigned codePage) {
+  const std::wstring wide = relative.generic_wstring();
+  if (wide.empty()) return std::string();
+  BOOL lossy = FALSE;
+  const int size = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(),
+                                       int(wide.size()), nullptr, 0, nullptr, &lossy);
+  std::string name(size_t(size), '\0');
+  WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()), &name[0],
+                      size, nullptr, &lossy);
+  if (size == 0 || lossy)
+    throw Failure("the name " + Quoted(relative) + " has characters that code page " +
+                  std::to_string(codePage) + " cannot hold");
+  return name;
+}
+
+// Through UTF-16, wiping the copy: the text may be a password.
+AnsiConversion AnsiFromUtf8(unsigned char* text, size_t& size, unsigned codePage) {
+  if (size == 0) return AnsiConversion::kDone;
+  const char* utf8 = reinterpret_cast<const char*>(text);
+  const int wideSize = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, int(size),
+                                           nullptr, 0);
+  if (wideSize == 0) return AnsiConversion::kNotUtf8;
+  std::vector<wchar_t> wide(static_cast<size_t>(wideSize));
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, int(size), wide.data(), wideSize);
+  BOOL lossy = FALSE;
+  // Never longer than the UTF-8: one or two ANSI bytes for a character of one to four.
+  const int ansiSize = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), wideSize,
+                                           reinterpret_cast<char*>(text), int(size), nullptr,
+                                           &lossy);
+  SecureZeroMemory(wide.data(), wide.size() * sizeof(wchar_t));
+  if (ansiSize == 0 || lossy) return AnsiConversion::kUnmappable;
+  size = size_t(ansiSize);
+  return AnsiConversion::kDone;
+}
+
+AnsiConversion AnsiFromArgument(unsigned char* text, size_t& size, unsigned codePage) {
+  if (size == 0 || codePage == GetACP()) return AnsiConversion::kDone;
+  const char* ansi = reinterpret_cast<const char*>(text);
+  const int wideSize = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi, int(size),
+                                           nullptr, 0);
+  if (wideSize == 0) return AnsiConversion::kNotUtf8;
+  std::vector<wchar_t> wide(static_cast<size_t>(wideSize));
+  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi, int(size), wide.data(), wideSize);
+  BOOL lossy = FALSE;
+  const int needed = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), wideSize,
+                                         nullptr, 0, nullptr, &lossy);
+  if (needed == 0 || lossy || size_t(needed) > size) return AnsiConversion::kUnmappable;
+  WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), wideSize,
+                      reinterpret_cast<char*>(text), needed, nullptr, nullptr);
+  size = size_t(needed);
+  return AnsiConversion::kDone;
+}
+
+std::string ArgumentEncoding() { return "text of the system's ANSI code page"; }
+#else
+unsigned DefaultCodePage() { return kWindows1252; }
+
+std::string EntryNameOf(const fs::path& relative, bool keepBytes, unsigned codePage) {
+  std::string name = relative.generic_string();
+  if (keepBytes) return name;
+  size_t size = name.size();
+  switch (AnsiFromUtf8(reinterpret_cast<unsigned char*>(&name[0]), size, codePage)) {
+    case AnsiConversion::kDone:
+      name.resize(size);
+      return name;
+    case AnsiConversion::kNotUtf8:
+      throw Failure("the name " + Quoted(relative) +
+                    " is not UTF-8, so it cannot be converted for Windows (--raw-names keeps "
+                    "names as they are)");
+    case AnsiConversion::kUnmappable:
+      break;
+  }
+  const std::string page = codePage == kWindows1252
+                               ? "Windows-1252, the code page Western Windows systems read names in,"
+                               : "code page " + std::to_string(codePage);
+  throw Failure("the name " + Quoted(relative) + " has a character ('" +
+                FirstUnmappable(*FindCodePage(codePage, CodePageKind::kAnsi), relative.generic_string()) +
+                "') that " + page +
+                " cannot hold (--raw-names keeps names as they are; --codepage names the code "
+                "page of the systems the self-extractor is for)");
+}
+
+// Options accept only code pages with a table, and the default has one.
+AnsiConversion AnsiFromUtf8(unsigned char* text, size_t& size, unsigned codePage) {
+  return CodePageFromUtf8(*FindCodePage(codePage, CodePageKind::kAnsi), text, size);
+}
+
+AnsiConversion AnsiFromArgument(unsigned char* text, size_t& size, unsigned codePage) {
+  return AnsiFromUtf8(text, size, codePage);
+}
+
+std::string ArgumentEncoding() { return "UTF-8"; }
+#endif
+
+fs::path ProgramFolder(const char* argv0) {
+#ifdef _WIN32
+  wchar_t buffer[MAX_PATH * 2];
+  const DWORD length = GetModuleFileNameW(nullptr, buffer, DWORD(std::size(buffer)));
+  if (length > 0 && length < std::size(buffer)) return fs::path(buffer).parent_path();
+#else
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (!error) return self.parent_path();
+#endif
+  return fs::absolute(fs::path(argv0)).parent_path();
+}
+
+}  // namespace mksfx

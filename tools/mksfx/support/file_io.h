@@ -1,0 +1,52 @@
+// Whole-file input and output, and the few facts about files and text that differ between
+// Linux and Windows. The system-specific code of mksfx lives in file_io.cpp, terminal.cpp and
+// parallel_jobs.cpp.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "tools/common/code_page.h"
+#include "tools/mksfx/support/binary.h"
+
+namespace mksfx {
+
+Bytes ReadWholeFile(const std::filesystem::path& path);
+
+// Writes to a temporary file beside `path` and renames it into place, so that a failure
+// never leaves a half-written file under the final name.
+void WriteFileAtomically(const std::filesystem::path& path, const Bytes& bytes);
+
+struct DosStamp {
+  uint16_t date = 0;
+  uint16_t time = 0;
+};
+// The file's last modification time as a local DOS date and time (2-second steps,
+// clamped to the years 1980 to 2107).
+DosStamp FileDosStamp(const std::filesystem::path& path);
+
+// The ANSI code page names are converted to when --codepage does not say: Windows-1252 on
+// Linux, the system's own ANSI code page on Windows.
+unsigned DefaultCodePage();
+
+// A relative path as an entry name: '/' separators, in ANSI code page `codePage`, which the
+// stub reads names in. The name is converted from the system's form (UTF-8 on Linux) unless
+// `keepBytes` is set, which on Windows has no effect. Throws Failure, naming the file, when a
+// name cannot be converted.
+std::string EntryNameOf(const std::filesystem::path& relative, bool keepBytes, unsigned codePage);
+
+// Converts UTF-8 text in place to ANSI code page `codePage`; sets `size` to the new length.
+AnsiConversion AnsiFromUtf8(unsigned char* text, size_t& size, unsigned codePage);
+
+// The same for a command-line argument, which Linux hands over in UTF-8 and Windows in the
+// system's ANSI code page (kNotUtf8 then says it is not text of that page).
+AnsiConversion AnsiFromArgument(unsigned char* text, size_t& size, unsigned codePage);
+// The encoding of command-line arguments, for messages: "UTF-8", or on Windows "text of the
+// system's ANSI code page".
+std::string ArgumentEncoding();
+
+// The folder that holds the running mksfx; `argv0` is the fallback where the system
+// cannot say.
+std::filesystem::path ProgramFolder(const char* argv0);
+
+}  // namespace mksfx
