@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace mksfx {
+namespace sfxtools {
 namespace {
 
 const uint32_t kInvalid = 0xFFFFFFFF;
@@ -149,4 +149,4 @@ bool IsAscii(const std::string& text) {
   return true;
 }
 
-}  // namespace mksfx
+}  // namespace sfxtools

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace mksfx {
+namespace sfxtools {
 
 enum class CodePageKind { kAnsi, kOem };
 
@@ -51,4 +51,4 @@ bool IsUtf8(const std::string& text);
 std::u32string CodePoints(const std::string& text);
 bool IsAscii(const std::string& text);
 
-}  // namespace mksfx
+}  // namespace sfxtools

@@ -24,6 +24,8 @@
 
 namespace fs = std::filesystem;
 using namespace mksfx;
+using sfxtools::CodePageKind;
+using sfxtools::FindCodePage;
 
 namespace {
 

@@ -14,6 +14,15 @@
 
 namespace mksfx {
 
+using sfxtools::AnsiConversion;
+using sfxtools::CodePage;
+using sfxtools::CodePageKind;
+using sfxtools::CodePageNumbers;
+using sfxtools::FindCodePage;
+using sfxtools::FirstUnmappable;
+using sfxtools::IsAscii;
+using sfxtools::IsUtf8;
+
 const char kUsageText[] =
     "Usage: mksfx [options] INPUT -o OUTPUT.exe\n"
     "       mksfx --check FILE.exe\n"

@@ -12,6 +12,9 @@
 namespace fs = std::filesystem;
 
 namespace mksfx {
+
+using sfxtools::AnsiConversion;
+
 namespace {
 
 const unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};

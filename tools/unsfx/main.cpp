@@ -21,7 +21,7 @@
 #include "build_facts.h"
 #include "extract/extract.h"
 #include "platform/host/target_root.h"
-#include "tools/mksfx/image/config_record.h"
+#include "tools/common/record_code_page.h"
 #include "tools/unsfx/disk_set.h"
 #include "tools/unsfx/password_input.h"
 #include "tools/unsfx/run_signals.h"
@@ -175,7 +175,8 @@ int main(int argc, char** argv) {
   }
   if (!StartUp("", kRefused)) return kRefused;
 
-  Terminal.page = mksfx::FindCodePage(mksfx::RecordedCodePage(Config), mksfx::CodePageKind::kAnsi);
+  Terminal.page = sfxtools::FindCodePage(sfxtools::RecordedCodePage(Config),
+                                         sfxtools::CodePageKind::kAnsi);
   if (!OpenTarget(options.folder, Terminal.page)) return kRefused;
   OverwriteWithoutPrompt = options.overwrite;
   std::vector<char> stored(password.begin(), password.end());

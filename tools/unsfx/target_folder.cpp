@@ -15,7 +15,7 @@
 #include "platform/host/target_root.h"
 #include "tools/unsfx/utf8_names.h"
 
-bool OpenTarget(const std::string& folder, const mksfx::CodePage* page) {
+bool OpenTarget(const std::string& folder, const sfxtools::CodePage* page) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -8,4 +8,4 @@
 
 // Sets the unzip-to folder and the root; false, with the reason on stderr, when the folder
 // cannot be made or opened or its path is too long for the stub's buffers.
-bool OpenTarget(const std::string& folder, const mksfx::CodePage* page);
+bool OpenTarget(const std::string& folder, const sfxtools::CodePage* page);

@@ -10,6 +10,6 @@
 struct TerminalSettings {
   bool overwrite = false;              // the answer to an overwrite question
   const DiskSet* disks = nullptr;      // questions for its disks are answered by inserting them
-  const mksfx::CodePage* page = nullptr;   // the stub's texts are in the image's code page
+  const sfxtools::CodePage* page = nullptr;   // the stub's texts are in the image's code page
 };
 extern TerminalSettings Terminal;

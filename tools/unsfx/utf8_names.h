@@ -9,8 +9,8 @@
 
 // `ansi` of `page` as UTF-8; bytes the page leaves undefined, or a page unsfx has no table
 // for (null), keep the text as it is and set `kept`.
-std::string Utf8Name(const std::string& ansi, const mksfx::CodePage* page, bool& kept);
+std::string Utf8Name(const std::string& ansi, const sfxtools::CodePage* page, bool& kept);
 
 // The host platform's conversion of each name of a path: Utf8Name, with a warning on stderr,
 // once for each name, when its bytes are kept.
-NameConversion Utf8Names(const mksfx::CodePage* page);
+NameConversion Utf8Names(const sfxtools::CodePage* page);

@@ -5,10 +5,19 @@
 #include <cstdio>
 #include <iomanip>
 
+#include "tools/common/record_code_page.h"
 #include "tools/mksfx/pe/pe_image.h"
 #include "tools/mksfx/zip/zip_entry.h"
 
 namespace mksfx {
+
+using sfxtools::CodePage;
+using sfxtools::CodePageKind;
+using sfxtools::FindCodePage;
+using sfxtools::ReadableName;
+using sfxtools::RecordedCodePage;
+using sfxtools::Utf8FromCodePage;
+
 namespace {
 
 struct FlagName {

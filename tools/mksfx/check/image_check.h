@@ -31,7 +31,7 @@ struct ImageReport {
 
   std::vector<std::string> FailedChecks() const;
   // The code page the builder recorded for the names; null when mksfx has no table for it.
-  const CodePage* NamePage() const;
+  const sfxtools::CodePage* NamePage() const;
 };
 
 ImageReport CheckImage(const Bytes& image);

@@ -2,10 +2,17 @@
 
 #include <algorithm>
 
+#include "tools/common/record_code_page.h"
 #include "tools/mksfx/check/json_writer.h"
 #include "tools/mksfx/zip/zip_entry.h"
 
 namespace mksfx {
+
+using sfxtools::CodePage;
+using sfxtools::ReadableName;
+using sfxtools::RecordedCodePage;
+using sfxtools::Utf8FromCodePage;
+
 namespace {
 
 // Settings texts are bytes of the recorded code page; JSON wants UTF-8.

@@ -12,7 +12,7 @@ namespace mksfx {
 // How file names become entry names (see EntryNameOf).
 struct NameRule {
   bool keepBytes = false;
-  unsigned codePage = kWindows1252;
+  unsigned codePage = sfxtools::kWindows1252;
   std::string NameOf(const std::filesystem::path& relative) const {
     return EntryNameOf(relative, keepBytes, codePage);
   }

@@ -15,19 +15,6 @@ extern const unsigned char kConfigMagic[8];
 // The offset of the first magic that starts a whole record below `limit`.
 std::optional<size_t> FindConfig(const Bytes& image, size_t limit);
 
-// The ANSI code page the image's names are in, for the Linux extractor and --check. It lies
-// where the stub reads nothing: the first two bytes of the unused range at offset 32, little
-// endian. 0 stands for Windows-1252, so that images for Western systems stay as they were.
-inline unsigned RecordedCodePage(const SfxConfig& config) {
-  const unsigned recorded = config.unused32[0] | config.unused32[1] << 8;
-  return recorded != 0 ? recorded : 1252;
-}
-inline void RecordCodePage(SfxConfig& config, unsigned codePage) {
-  const unsigned recorded = codePage != 1252 ? codePage : 0;
-  config.unused32[0] = uint8_t(recorded);
-  config.unused32[1] = uint8_t(recorded >> 8);
-}
-
 SfxConfig LoadConfig(const Bytes& image, size_t record);
 void StoreConfig(Bytes& image, size_t record, const SfxConfig& config);
 

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <iostream>
 
+#include "tools/common/record_code_page.h"
 #include "tools/mksfx/image/config_record.h"
 #include "tools/mksfx/pe/pe_image.h"
 #include "tools/mksfx/zip/zip_writer.h"
 
 namespace mksfx {
+
+using sfxtools::RecordCodePage;
+
 namespace {
 
 const int16_t kComplete = -1;  // 0xFFFF

@@ -16,6 +16,20 @@
 #include "tools/common/code_page.h"
 
 namespace mksfx {
+
+using sfxtools::AnsiConversion;
+using sfxtools::CodePage;
+using sfxtools::CodePageFromUtf8;
+using sfxtools::CodePageKind;
+using sfxtools::CodePageNumbers;
+using sfxtools::CodePoints;
+using sfxtools::FindCodePage;
+using sfxtools::FirstUnmappable;
+using sfxtools::IsAscii;
+using sfxtools::IsUtf8;
+using sfxtools::ReadableName;
+using sfxtools::Utf8FromCodePage;
+
 namespace {
 
 const uint16_t kUnicodePathId = 0x7075;

@@ -12,6 +12,9 @@
 
 namespace mksfx {
 
+using sfxtools::CodePoints;
+using sfxtools::IsUtf8;
+
 const char* const kVersionKeys[7] = {"CompanyName",    "FileDescription", "FileVersion",
                                      "LegalCopyright", "OriginalFilename", "ProductName",
                                      "ProductVersion"};

@@ -18,6 +18,14 @@
 namespace fs = std::filesystem;
 
 namespace mksfx {
+
+using sfxtools::AnsiConversion;
+using sfxtools::CodePageFromUtf8;
+using sfxtools::CodePageKind;
+using sfxtools::FindCodePage;
+using sfxtools::FirstUnmappable;
+using sfxtools::kWindows1252;
+
 namespace {
 
 std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }

@@ -36,11 +36,11 @@ unsigned DefaultCodePage();
 std::string EntryNameOf(const std::filesystem::path& relative, bool keepBytes, unsigned codePage);
 
 // Converts UTF-8 text in place to ANSI code page `codePage`; sets `size` to the new length.
-AnsiConversion AnsiFromUtf8(unsigned char* text, size_t& size, unsigned codePage);
+sfxtools::AnsiConversion AnsiFromUtf8(unsigned char* text, size_t& size, unsigned codePage);
 
 // The same for a command-line argument, which Linux hands over in UTF-8 and Windows in the
 // system's ANSI code page (kNotUtf8 then says it is not text of that page).
-AnsiConversion AnsiFromArgument(unsigned char* text, size_t& size, unsigned codePage);
+sfxtools::AnsiConversion AnsiFromArgument(unsigned char* text, size_t& size, unsigned codePage);
 // The encoding of command-line arguments, for messages: "UTF-8", or on Windows "text of the
 // system's ANSI code page".
 std::string ArgumentEncoding();

@@ -8,6 +8,10 @@
 #include "tools/mksfx/zip/zip_entry.h"
 
 namespace mksfx {
+
+using sfxtools::CodePage;
+using sfxtools::ReadableName;
+
 namespace {
 
 const uint32_t kTemporarySpanMarker = 0x30304b50;  // "PK00", passed over by the stub

@@ -26,6 +26,6 @@ struct ArchiveWalk {
 };
 
 // Problems name entries as text of ANSI code page `page` (null: bytes above 0x7F escaped).
-ArchiveWalk WalkLikeStub(const Bytes& image, uint32_t zipStart, const CodePage* page);
+ArchiveWalk WalkLikeStub(const Bytes& image, uint32_t zipStart, const sfxtools::CodePage* page);
 
 }  // namespace mksfx

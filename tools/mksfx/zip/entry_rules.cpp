@@ -7,6 +7,13 @@
 #include <vector>
 
 namespace mksfx {
+
+using sfxtools::CodePage;
+using sfxtools::CodePageKind;
+using sfxtools::FindCodePage;
+using sfxtools::ReadableName;
+using sfxtools::kWindows1252;
+
 namespace {
 
 const uint16_t kAesMethod = 99;

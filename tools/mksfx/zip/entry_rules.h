@@ -9,11 +9,11 @@ namespace mksfx {
 
 // Why the stub could not extract the entry, or an empty string when it can; a part of the
 // name is shown as text of ANSI code page `page` (null: bytes above 0x7F escaped).
-std::string RefusalReason(const ZipEntry& entry, const CodePage* page);
+std::string RefusalReason(const ZipEntry& entry, const sfxtools::CodePage* page);
 
 // Throws one Failure that lists every refused entry with its reason; names are shown as
 // text of ANSI code page `page` (null: bytes above 0x7F escaped).
-void RefuseUnextractable(const ZipArchive& archive, const CodePage* page);
+void RefuseUnextractable(const ZipArchive& archive, const sfxtools::CodePage* page);
 
 // Puts an entry into the form the stub reads: its local header will carry the real CRC and
 // sizes, so bit 3 is cleared, except on encrypted entries, whose password check byte
