@@ -1,6 +1,7 @@
 // The configuration record and its flags: the layout that the builder, the Linux extractor and
 // the stub share. Nothing of the stub's process state belongs here.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 
 #pragma pack(push, 1)
@@ -13,7 +14,9 @@ struct SfxConfig {
   uint32_t endRecordStart;   // file offset of the end record; 0: not probed
   uint32_t totalSize;        // sum of the entries' uncompressed sizes: the meter's 100 %
   uint32_t flags;            // SFX_* below
-  uint8_t unused32[10];
+  uint8_t codePage[2];       // the ANSI code page of the names, little endian, for the tools;
+                             // 0: 1252. The stub reads none of it
+  uint8_t unused34[8];
   int16_t complete;          // 0: the builder has not finished the image
   uint32_t unused44;         // holds 8
   uint8_t unused48[6];
@@ -22,6 +25,8 @@ struct SfxConfig {
 };
 #pragma pack(pop)
 static_assert(sizeof(SfxConfig) == 60, "the configuration record is 60 bytes");
+static_assert(offsetof(SfxConfig, codePage) == 32 && offsetof(SfxConfig, complete) == 42,
+              "the code page lies at offset 32, before the completion mark");
 
 enum SfxFlags : uint32_t {
   SFX_OVERWRITE = 0x00000002,

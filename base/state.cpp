@@ -7,7 +7,7 @@
 // `used` tells the compiler that something outside the code reads and writes it, so that even
 // an optimiser seeing the whole program never takes the initial values as the values.
 SfxConfig Config __attribute__((section(".rdata"), used)) = {
-    {'K', 'V', 'Q', 0x01, 's', 'f', 'x', 0x02}, 0, 0, 0, 0, 0, 0, {}, 0, 8, {}, 0, 0};
+    {'K', 'V', 'Q', 0x01, 's', 'f', 'x', 0x02}, 0, 0, 0, 0, 0, 0, {}, {}, 0, 8, {}, 0, 0};
 
 InflateState* Decoder;
 char SelfPath[kFolderChars + 1];

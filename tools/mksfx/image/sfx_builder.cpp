@@ -101,7 +101,7 @@ BuiltImage BuildImage(const Bytes& stub, const ZipArchive& archive, const SfxSet
 
   SfxConfig& config = built.config;
   config = LoadConfig(image, record);
-  std::fill(std::begin(config.unused32), std::end(config.unused32), 0);
+  std::fill(std::begin(config.unused34), std::end(config.unused34), 0);
   std::fill(std::begin(config.unused48), std::end(config.unused48), 0);
   config.unused58 = 0;
   RecordCodePage(config, settings.codePage);
