@@ -1,5 +1,5 @@
-// A system-specific file of mksfx, like file_io.cpp and parallel_jobs.cpp: turning the
-// terminal's echo off and on again, also when the user interrupts.
+// A system-specific file of mksfx, like support/file_io.cpp and compress/parallel_jobs.cpp:
+// turning the terminal's echo off and on again, also when the user interrupts.
 #include "tools/mksfx/terminal.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 // Whole-file input and output, and the few facts about files and text that differ between
-// Linux and Windows. The system-specific code of mksfx lives in file_io.cpp, terminal.cpp and
-// parallel_jobs.cpp.
+// Linux and Windows. The system-specific code of mksfx lives in support/file_io.cpp,
+// terminal.cpp and compress/parallel_jobs.cpp.
 #pragma once
 #include <cstdint>
 #include <filesystem>
