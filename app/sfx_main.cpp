@@ -48,18 +48,18 @@ static bool GreetUser() {
 }
 
 // The main dialog runs from a private copy of its template: 1024 bytes from its entry on.
-static void RunDialogFromTable() {
+static void RunDialogFromTable(ExtractRun* run) {
   const unsigned kTemplateCopy = 1024;
   unsigned char* copy = static_cast<unsigned char*>(SysAlloc(kTemplateCopy));
   if (copy == nullptr) return;
   const unsigned char* from = reinterpret_cast<const unsigned char*>(MessageText(MSG_MAIN_TEMPLATE));
   for (unsigned i = 0; i < kTemplateCopy; ++i) copy[i] = from[i];
-  RunMainDialog(copy);
+  RunMainDialog(copy, run);
   SysFree(copy);
 }
 
-static void Shutdown() {
-  ReleaseExtractBuffers();
+static void Shutdown(ExtractRun* run) {
+  ReleaseRun(run);
   SysFree(SfxCaption);
   SysFree(InfoText);
   SysFree(MessageBuffer);
@@ -71,6 +71,7 @@ static void Shutdown() {
 // Everything after the start-up checks, under one guarded run: a failure outside an extraction
 // run ends the program.
 struct Launch {
+  ExtractRun* run;
   void* instance;
   char* arguments;
   int declined;   // the exit code for No at the opening question
@@ -84,12 +85,12 @@ static void GreetAndRun(void* data) {
     return;
   }
   if (Config.flags & SFX_AUTO_UNZIP) AutoUnzip = true;
-  ParseCommandLine(launch->arguments);
+  ParseCommandLine(launch->run, launch->arguments);
   // Closing the dialog before a run has finished leaves the archive unextracted; the dialog
   // records a finished unattended run.
   ExitCode = AutoUnzip ? kExitAbandoned : kExitDone;
-  RunDialogFromTable();
-  Shutdown();
+  RunDialogFromTable(launch->run);
+  Shutdown(launch->run);
 }
 
 int SfxMain(void* instance, void*, char* arguments, int) {
@@ -100,8 +101,10 @@ int SfxMain(void* instance, void*, char* arguments, int) {
   // Known before the image is read, so that a refusal can already tell a waiting script; the
   // argument text stays as it is for -info and ParseCommandLine.
   bool unattended = AsksAutoUnzip(arguments);
-  Launch launch = {instance, arguments, unattended ? kExitDeclined : kExitDone};
+  // The one run of the process: the dialog's Unzip command extracts with it.
+  ExtractRun run = {};
+  Launch launch = {&run, instance, arguments, unattended ? kExitDeclined : kExitDone};
   ExitCode = unattended ? kExitRefused : kExitDone;
-  if (StartUp(arguments, launch.declined)) RunGuarded(GreetAndRun, &launch);
+  if (StartUp(&run, arguments, launch.declined)) RunGuarded(GreetAndRun, &launch);
   return ExitCode;
 }

@@ -17,6 +17,7 @@ static bool HasInfoOption(const char* arguments) {
 }
 
 struct StartUpChecks {
+  ExtractRun* run;
   const char* arguments;
   int declined;
   bool passed;
@@ -24,7 +25,7 @@ struct StartUpChecks {
 
 static void CheckSelf(void* data) {
   StartUpChecks* checks = static_cast<StartUpChecks*>(data);
-  InitImage();
+  InitImage(checks->run);
   if (!CheckEntryPoint()) {
     ShowMessageBox(MessageText(MSG_DAMAGED), MB_OK | MB_ICONERROR);
     return;
@@ -44,16 +45,15 @@ static void CheckSelf(void* data) {
     ShowMessageBox(MessageText(MSG_INCOMPLETE), MB_OK | MB_ICONERROR);
     return;
   }
-  OverwriteWithoutPrompt = (Config.flags & SFX_OVERWRITE) != 0;
-  AskPassword = (Config.flags & SFX_ASK_PASSWORD) != 0;
+  checks->run->overwrite = (Config.flags & SFX_OVERWRITE) != 0;
   checks->passed = true;
 }
 
-bool StartUp(const char* arguments, int declined) {
+bool StartUp(ExtractRun* run, const char* arguments, int declined) {
   SfxCaption = static_cast<char*>(SysAlloc(kCaptionSize));
   InfoText = static_cast<char*>(SysAlloc(kInfoTextSize));
   MessageBuffer = static_cast<char*>(SysAlloc(kMessageBufferSize));
-  StartUpChecks checks = {arguments, declined, false};
+  StartUpChecks checks = {run, arguments, declined, false};
   RunGuarded(CheckSelf, &checks);
   return checks.passed;
 }

@@ -30,9 +30,9 @@ const char* ComposeMessage(int message, const char* text) {
 
 void FatalFormat(int message, const char* text) { FatalMessage(ComposeMessage(message, text)); }
 
-void ReadFailure(int code) {
+void ReadFailure(ReadFailureCode code) {
   unsigned length = TextLength(ComposeMessage(MSG_READ_ERROR, SelfPath));
-  FormatText(MessageBuffer + length, kMessageBufferSize - length, " <%d>", code);
+  FormatText(MessageBuffer + length, kMessageBufferSize - length, " <%d>", int(code));
   FatalMessage(MessageBuffer);
 }
 

@@ -12,8 +12,9 @@ void BrowseForFolder(HWND dialog) {
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_RETURNFSANCESTORS;
   LPITEMIDLIST chosen = ShellBrowseForFolder(&info);
   if (chosen != nullptr) {
-    // The shell writes at most MAX_PATH bytes, which UnzipToFolder holds.
-    if (ShellGetPathFromIdList(chosen, UnzipToFolder)) SetItemText(dialog, CTL_FOLDER, UnzipToFolder);
+    // The shell writes at most MAX_PATH bytes. The field holds the folder until Unzip takes it.
+    char folder[MAX_PATH];
+    if (ShellGetPathFromIdList(chosen, folder)) SetItemText(dialog, CTL_FOLDER, folder);
     allocator->Free(chosen);
   }
   allocator->Release();

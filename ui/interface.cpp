@@ -40,9 +40,9 @@ void PrepareInterface(void* instance) {
   ShellGetPathFromIdList = PathFromIdListFunction(ShellFunction("SHGetPathFromIDList"));
 }
 
-void RunMainDialog(const void* dialogTemplate) {
+void RunMainDialog(const void* dialogTemplate, ExtractRun* run) {
   DialogBoxIndirectParamA(Instance, static_cast<LPCDLGTEMPLATEA>(dialogTemplate), nullptr,
-                          MainDialogProc, 0);
+                          MainDialogProc, LPARAM(run));
 }
 
 void ReleaseInterface() {

@@ -19,11 +19,15 @@ void RegisterMeterClass(void* instance) {
   RegisterClassA(&meterClass);
 }
 
+// The name the last ShowCurrentFile gave, null before the first: the run keeps it current.
+static const char* currentFile;
+
 void MeterLabel(char* to, unsigned size) {
-  FormatText(to, size, MessageText(MSG_UNZIPPING), BaseName(Context.DisplayName));
+  FormatText(to, size, MessageText(MSG_UNZIPPING), currentFile != nullptr ? BaseName(currentFile) : "");
 }
 
-void ShowCurrentFile() {
+void ShowCurrentFile(const char* name) {
+  currentFile = name;
   // A shown meter paints the label itself, at its next refresh.
   if (MeterShown) return;
   char label[292];
@@ -52,6 +56,10 @@ void RefreshMeter(unsigned percent) {
   if (now - lastPaint < kPaintInterval) return;
   lastPaint = now;
   SendDlgItemMessageA(window, CTL_METER, MTR_SETPOS, percent, 0);
+}
+
+void RefreshMeterBeforeQuestion(unsigned percent) {
+  if (MeterShown) RefreshMeter(percent);
 }
 
 // Selects a new 6-point meter font into the paint context and returns the font it replaced,

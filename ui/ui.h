@@ -29,9 +29,10 @@ extern BrowseForFolderFunction ShellBrowseForFolder;
 extern GetMallocFunction ShellGetMalloc;
 extern PathFromIdListFunction ShellGetPathFromIdList;
 
-// The id SetTimer gave the meter's delay timer, 0 while none runs. MeterShown (extract.h)
-// says whether the meter has been made visible in the current run.
+// The id SetTimer gave the meter's delay timer, 0 while none runs; whether the meter has been
+// made visible in the current run.
 extern UINT_PTR MeterTimer;
+extern bool MeterShown;
 const UINT_PTR IDT_METER = 69;
 
 // Controls of the main dialog and of the password dialog.
@@ -61,16 +62,17 @@ void ShowItem(HWND dialog, int id, int command);                 // SW_SHOW or S
 
 // Main dialog.
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-void RunUnzipCommand(HWND dialog);
-void MeterTimerTick(HWND dialog, WPARAM timer);
+void RunUnzipCommand(HWND dialog, ExtractRun* run);
+void MeterTimerTick(HWND dialog, WPARAM timer, const ExtractRun* run);
 void BrowseForFolder(HWND dialog);
 
 // Progress meter.
 LRESULT CALLBACK MeterWndProc(HWND meter, UINT message, WPARAM wParam, LPARAM lParam);
 void MeterLabel(char* to, unsigned size);
 
-// Password dialog.
-bool RunPasswordDialog(HWND owner);
+// Password dialog: asked for when the self-extractor is password-protected; the run gets the
+// confirmed password. False when the user cancelled.
+bool RunPasswordDialog(HWND owner, ExtractRun* run);
 INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Hands the self-extractor to the installed archive manager; true when it was started.

@@ -77,7 +77,7 @@ Image ImageFromFile(const std::string& path);
 // Writes the image to `path` and makes it the running self-extractor: SelfPath, the
 // configuration record and the open ArchiveFile, on a single-file archive.
 void LoadImage(const Image& image, const std::string& path);
-// One run, as the Unzip command starts it: counters zeroed, folder and overwrite rule set.
+// One run, as the Unzip command starts it: folder and overwrite rule set.
 int RunExtract(const std::string& folder, bool overwrite = false);
 
 // The texts of the message boxes shown since the script was reset.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "app/unzip_folder.h"
 #include "base/state.h"
 #include "base/text.h"
 #include "tests/unit/core_fixture.h"
@@ -61,10 +62,10 @@ TEST(ParseCommandLine, ReadsAutoAndNoAutoWithTheirFolder) {
   for (const ParseCase& c : kParseCases) {
     std::string arguments = c.arguments;
     AutoUnzip = c.autoBefore;
-    TextCopy(UnzipToFolder, "Header", sizeof UnzipToFolder);
-    ParseCommandLine(arguments.data());
+    SetUnzipFolder(&TestRun, "Header");
+    ParseCommandLine(&TestRun, arguments.data());
     EXPECT_EQ(AutoUnzip, c.autoAfter) << "arguments: " << c.arguments;
-    EXPECT_STREQ(UnzipToFolder, c.folderAfter) << "arguments: " << c.arguments;
+    EXPECT_STREQ(TestRun.folder, c.folderAfter) << "arguments: " << c.arguments;
     if (c.argumentsAfter != nullptr) {
       EXPECT_EQ(arguments, c.argumentsAfter);
     }
@@ -88,8 +89,8 @@ TEST(AsksAutoUnzip, MakesParseCommandLinesChoiceWithoutChangingTheText) {
 TEST(ParseCommandLine, CutsAFolderLongerThanItsBuffer) {
   PrepareCore();
   std::string arguments = "-AUTO " + std::string(300, 'f');
-  ParseCommandLine(arguments.data());
-  EXPECT_EQ(std::string(UnzipToFolder), std::string(kFolderChars, 'f'));
+  ParseCommandLine(&TestRun, arguments.data());
+  EXPECT_EQ(std::string(TestRun.folder), std::string(kFolderChars, 'f'));
 }
 
 }  // namespace

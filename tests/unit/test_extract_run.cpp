@@ -14,6 +14,7 @@
 #include "base/state.h"
 #include "extract/extract.h"
 #include "tests/script/script_interface.h"
+#include "tests/unit/core_fixture.h"
 #include "tests/unit/image_fixture.h"
 
 namespace {
@@ -28,7 +29,7 @@ class ExtractRun : public ::testing::Test {
  protected:
   void SetUp() override {
     HostResetScript();
-    StoredPassword = nullptr;
+    TestRun.password = nullptr;
     MainWindow = nullptr;
   }
 
@@ -74,10 +75,10 @@ TEST_F(ExtractRun, ArchivesFromEveryProducerGiveTheSourceTree) {
     LoadImage(MakeImage(ProduceZip(producer, temp / "src", work / "archive.zip")), work / "setup.exe");
     EXPECT_EQ(RunExtract(work / "out"), 0);
     EXPECT_EQ(ReadTree(work / "out"), source);
-    EXPECT_EQ(Context.FilesDone, 5);
+    EXPECT_EQ(TestRun.filesDone, 5);
     EXPECT_TRUE(HostBoxes().empty());
-    EXPECT_FALSE(Context.ExtractionRunning);
-    EXPECT_EQ(Context.OutputFile, 0);
+    EXPECT_FALSE(TestRun.running);
+    EXPECT_EQ(TestRun.outputFile, 0);
   }
 }
 
@@ -111,7 +112,7 @@ TEST_F(ExtractRun, AChangedStoredByteFailsTheCrcNamingTheTarget) {
   EXPECT_EQ(HostBoxes()[0].style, unsigned(MB_OK | MB_ICONERROR));
   EXPECT_EQ(HostBoxes()[0].caption, "Tarnix Self-Extractor");
   EXPECT_EQ(ReadFileBytes(Out() + "/docs/fox.txt"), changed);   // the whole file stays
-  EXPECT_EQ(Context.FilesDone, 1);
+  EXPECT_EQ(TestRun.filesDone, 1);
 }
 
 TEST_F(ExtractRun, AnEmptyStoredEntryWithAStoredCrcFails) {
@@ -192,7 +193,7 @@ TEST_F(ExtractRun, ASecondRunAsksForEveryFileUnlessOverwriting) {
   EXPECT_EQ(HostBoxes().size(), 2u);
   EXPECT_EQ(RunExtract(Out(), true), 0);
   EXPECT_EQ(HostBoxes().size(), 2u);
-  EXPECT_EQ(Context.FilesDone, 2);
+  EXPECT_EQ(TestRun.filesDone, 2);
 }
 
 TEST_F(ExtractRun, UnsupportedMethodLeavesAnEmptyFile) {
@@ -203,14 +204,14 @@ TEST_F(ExtractRun, UnsupportedMethodLeavesAnEmptyFile) {
   EXPECT_TRUE(PathPresent(Out() + "/shrunk.bin"));
   EXPECT_EQ(ReadFileBytes(Out() + "/shrunk.bin"), "");
   EXPECT_FALSE(PathPresent(Out() + "/never.txt"));
-  EXPECT_EQ(Context.OutputFile, 0);
+  EXPECT_EQ(TestRun.outputFile, 0);
 
   HostResetScript();
   ZipEntry empty{"empty.bin", ""};
   empty.method = 12;   // no data: nothing to decode, whatever the method
   EXPECT_EQ(Extract({empty}, true), 0);
   EXPECT_EQ(ReadFileBytes(Out() + "/empty.bin"), "");
-  EXPECT_EQ(Context.FilesDone, 1);
+  EXPECT_EQ(TestRun.filesDone, 1);
 }
 
 TEST_F(ExtractRun, NamesOfTwoHundredBytesAtMost) {
@@ -396,7 +397,7 @@ TEST_F(ExtractRun, RecordsTheWalkPassesOver) {
 
 TEST_F(ExtractRun, AnArchiveOfOnlyAnEndRecordExtractsNothing) {
   EXPECT_EQ(Extract({}), 0);
-  EXPECT_EQ(Context.FilesDone, 0);
+  EXPECT_EQ(TestRun.filesDone, 0);
   EXPECT_TRUE(HostBoxes().empty());
 }
 
@@ -442,8 +443,8 @@ TEST_F(ExtractRun, StoredSizesAroundTheStage) {
     const std::string data = PseudoRandomBytes(c.size, uint32_t(c.size));
     EXPECT_EQ(Extract({{"data.bin", data}}, true), 0);
     EXPECT_EQ(ReadFileBytes(Out() + "/data.bin"), data);
-    EXPECT_EQ(Context.FilesDone, 1);
-    EXPECT_EQ(Context.BytesDone, c.bytesDone);
+    EXPECT_EQ(TestRun.filesDone, 1);
+    EXPECT_EQ(TestRun.bytesDone, c.bytesDone);
     EXPECT_EQ(HostPollCount(), c.polls);
     EXPECT_EQ(HostMeterRefreshes(), c.meter);
     EXPECT_EQ(HostShownFiles().size(), c.size == 0 ? 0u : 1u);
@@ -455,7 +456,7 @@ TEST_F(ExtractRun, DeflatedOutputGoesThroughTheSameStage) {
   packed.method = 8;
   EXPECT_EQ(Extract({packed}), 0);
   EXPECT_EQ(ReadFileBytes(Out() + "/packed.txt"), packed.data);
-  EXPECT_EQ(Context.BytesDone, 69632u);   // 34 full pieces
+  EXPECT_EQ(TestRun.bytesDone, 69632u);   // 34 full pieces
   EXPECT_EQ(HostPollCount(), 35);
   EXPECT_EQ(HostMeterRefreshes(), std::vector<unsigned>{93});
   EXPECT_EQ(HostShownFiles(), std::vector<std::string>{Target("packed.txt")});
@@ -489,8 +490,8 @@ TEST_F(ExtractRun, TheUserAbortsDuringAWrite) {
   EXPECT_TRUE(HostBoxes().empty());
   EXPECT_EQ(ReadFileBytes(Out() + "/big.bin"), std::string(2048, 'b'));   // a.txt took the first poll
   EXPECT_FALSE(PathPresent(Out() + "/never.txt"));
-  EXPECT_EQ(Context.OutputFile, 0);
-  EXPECT_FALSE(Context.ExtractionRunning);
+  EXPECT_EQ(TestRun.outputFile, 0);
+  EXPECT_FALSE(TestRun.running);
 }
 
 // Each run asks about the target's drive afresh: the one before found it usable, but it is

@@ -92,7 +92,7 @@ class ImageChecks : public ::testing::Test {
 
   // Start-up allocates the buffers and the table itself.
   static void ReleaseStartupState() {
-    ReleaseExtractBuffers();
+    ReleaseRun(&TestRun);
     SysFree(MessageTable);
     SysFree(OpeningMessage);
     MessageTable = OpeningMessage = nullptr;
@@ -107,9 +107,9 @@ class ImageChecks : public ::testing::Test {
     long at = FindConfigRecord(reinterpret_cast<const unsigned char*>(image.data()), image.size());
     if (at >= 0) memcpy(&Config, image.data() + at, sizeof Config);
     strncpy(SelfPath, path.c_str(), sizeof SelfPath - 1);
-    UnzipToFolder[0] = 0;
+    TestRun.folder[0] = 0;
     SfxCaption[0] = InfoText[0] = 0;
-    return CatchUnwind(InitImage);
+    return CatchUnwind([] { InitImage(&TestRun); });
   }
 
   std::string LastBoxText() const {
@@ -201,7 +201,7 @@ TEST_F(ImageChecks, ReadsTheSettingsTexts) {
   Settings settings;
   settings.texts[2] = "Welcome";
   ASSERT_EQ(Start(BuildImage(settings)), 0) << LastBoxText();
-  EXPECT_STREQ(UnzipToFolder, "C:\\Out");
+  EXPECT_STREQ(TestRun.folder, "C:\\Out");
   EXPECT_STREQ(SfxCaption, "My caption");
   EXPECT_STREQ(InfoText, "Info text");
   ASSERT_NE(OpeningMessage, nullptr);
@@ -225,7 +225,7 @@ TEST_F(ImageChecks, TheEarliestMagicIsTheOneWhoseCrcFieldIsZeroed) {
   ReleaseStartupState();
   Config = record;
   strncpy(SelfPath, path.c_str(), sizeof SelfPath - 1);
-  EXPECT_EQ(CatchUnwind(InitImage), 0) << LastBoxText();
+  EXPECT_EQ(CatchUnwind([] { InitImage(&TestRun); }), 0) << LastBoxText();
 }
 
 TEST_F(ImageChecks, EntryPointMustMatchTheRecord) {
@@ -241,7 +241,7 @@ TEST_F(ImageChecks, EntryPointMustMatchTheRecord) {
 TEST_F(ImageChecks, AMissingFileIsHeaderCorrupt) {
   ReleaseStartupState();
   strncpy(SelfPath, (folder_ / "missing.exe").c_str(), sizeof SelfPath - 1);
-  EXPECT_EQ(CatchUnwind(InitImage), kUnwindAbort);
+  EXPECT_EQ(CatchUnwind([] { InitImage(&TestRun); }), kUnwindAbort);
   ASSERT_EQ(HostBoxes().size(), 1u);
   EXPECT_EQ(HostBoxes()[0].text, kHeaderCorruptText);
 }

@@ -288,7 +288,7 @@ TEST(DialogTemplates, PasswordTemplateUnpacksIntoItsBuffer) {
   PrepareCore();
   unsigned char buffer[600] = {};   // the password dialog's room for it
   long size =
-      InflateToMemory(Decoder, PasswordTemplate, PasswordTemplateSize, buffer, sizeof buffer);
+      InflateToMemory(TestRun.decoder, PasswordTemplate, PasswordTemplateSize, buffer, sizeof buffer);
   ASSERT_GT(size, 0);
   Dialog password = ReadTemplate(buffer);
   EXPECT_EQ(password.size, size_t(size)) << "bytes after the last control";
