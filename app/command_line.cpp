@@ -52,9 +52,9 @@ void ParseCommandLine(ExtractRun* run, char* arguments) {
   if (option == nullptr) return;
   for (char* c = option; *c != 0 && *c != ' '; ++c) *c = char(*c & ~0x20);
 
-  if (found == kNoAutoOption) AutoUnzip = false;
+  if (found == kNoAutoOption) Process.autoUnzip = false;
   if (found != kAutoOption) return;
-  AutoUnzip = true;
+  Process.autoUnzip = true;
 
   const char* folder = option + 4;
   while (*folder == ' ') ++folder;

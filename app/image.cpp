@@ -28,7 +28,7 @@ long FindConfigRecord(const unsigned char* image, unsigned long size) {
 }
 
 static void OpenSelf(ExtractRun* run) {
-  run->archiveFile = SysOpenRead(SelfPath, true);
+  run->archiveFile = SysOpenRead(Process.selfPath, true);
   if (run->archiveFile == 0) HeaderCorrupt();
 }
 
@@ -97,11 +97,11 @@ static void ReadHeaderBlock(ExtractRun* run) {
 
   SetUnzipFolder(run, folder);
   if (*opening != 0) {
-    OpeningMessage = static_cast<char*>(SysAlloc(kOpeningMessageSize));
-    if (OpeningMessage != nullptr) TextCopy(OpeningMessage, opening, kOpeningMessageSize);
+    Process.openingMessage = static_cast<char*>(SysAlloc(kOpeningMessageSize));
+    if (Process.openingMessage != nullptr) TextCopy(Process.openingMessage, opening, kOpeningMessageSize);
   }
-  if (hasCaption) TextCopy(SfxCaption, caption, kCaptionSize);
-  TextCopy(InfoText, info, kInfoTextSize);
+  if (hasCaption) TextCopy(Process.caption, caption, kCaptionSize);
+  TextCopy(Process.infoText, info, kInfoTextSize);
 }
 
 static void ProbeEndRecord(ExtractRun* run) {
@@ -129,7 +129,7 @@ bool CheckEntryPoint() {
   unsigned char* headers = static_cast<unsigned char*>(SysAlloc(kPeHeadersAfterLfanew));
   if (headers == nullptr) return false;
   bool matches = false;
-  FileHandle file = SysOpenRead(SelfPath, false);
+  FileHandle file = SysOpenRead(Process.selfPath, false);
   if (file != 0) {
     if (SysRead(file, headers, kDosHeaderSize) == long(kDosHeaderSize)) {
       uint32_t lfanew = ReadLe32(headers + 60);

@@ -20,30 +20,30 @@ static void EnterOwnFolder() {
   SysSetCurrentFolder(path);
 }
 
-// SelfPath with its last component in long form; when the long form does not fit, the name
+// Process.selfPath with its last component in long form; when the long form does not fit, the name
 // stays as the module file name gave it.
 static void FindSelfPath() {
-  SysModulePath(SelfPath, sizeof SelfPath);
+  SysModulePath(Process.selfPath, sizeof Process.selfPath);
   char longName[kFolderChars + 1];
-  if (!SysLongName(SelfPath, longName, sizeof longName)) return;
-  char* name = SelfPath;
-  for (char* c = SelfPath; *c != 0; ++c) {
+  if (!SysLongName(Process.selfPath, longName, sizeof longName)) return;
+  char* name = Process.selfPath;
+  for (char* c = Process.selfPath; *c != 0; ++c) {
     if (IsSeparator(*c)) name = c + 1;
   }
-  unsigned folderLength = unsigned(name - SelfPath);
-  if (folderLength + TextLength(longName) < sizeof SelfPath) TextCopy(name, longName, sizeof SelfPath - folderLength);
+  unsigned folderLength = unsigned(name - Process.selfPath);
+  if (folderLength + TextLength(longName) < sizeof Process.selfPath) TextCopy(name, longName, sizeof Process.selfPath - folderLength);
 }
 
 // Shows the opening message; false when the user declined to go on.
 static bool GreetUser() {
-  if (OpeningMessage == nullptr) return true;
-  const char* caption = (Config.flags & SFX_HAS_CAPTION) && *SfxCaption != 0 ? SfxCaption : kSfxCaption;
+  if (Process.openingMessage == nullptr) return true;
+  const char* caption = (Config.flags & SFX_HAS_CAPTION) && *Process.caption != 0 ? Process.caption : kSfxCaption;
   unsigned buttons = MB_OK;
   if (Config.flags & SFX_MSG_ASK) buttons = (Config.flags & SFX_MSG_OKCANCEL) ? MB_OKCANCEL : MB_YESNO;
-  int answer = ShowBox(nullptr, OpeningMessage, caption, buttons | MB_TASKMODAL);
+  int answer = ShowBox(nullptr, Process.openingMessage, caption, buttons | MB_TASKMODAL);
   if (answer == IDNO || answer == IDCANCEL) return false;
-  SysFree(OpeningMessage);
-  OpeningMessage = nullptr;
+  SysFree(Process.openingMessage);
+  Process.openingMessage = nullptr;
   return true;
 }
 
@@ -60,11 +60,11 @@ static void RunDialogFromTable(ExtractRun* run) {
 
 static void Shutdown(ExtractRun* run) {
   ReleaseRun(run);
-  SysFree(SfxCaption);
-  SysFree(InfoText);
-  SysFree(MessageBuffer);
+  SysFree(Process.caption);
+  SysFree(Process.infoText);
+  SysFree(Process.messageBuffer);
   SysFree(MessageTable);
-  SfxCaption = InfoText = MessageBuffer = MessageTable = nullptr;
+  Process.caption = Process.infoText = Process.messageBuffer = MessageTable = nullptr;
   ReleaseInterface();
 }
 
@@ -81,14 +81,14 @@ static void GreetAndRun(void* data) {
   Launch* launch = static_cast<Launch*>(data);
   RegisterMeterClass(launch->instance);
   if (!GreetUser()) {
-    ExitCode = launch->declined;
+    Process.exitCode = launch->declined;
     return;
   }
-  if (Config.flags & SFX_AUTO_UNZIP) AutoUnzip = true;
+  if (Config.flags & SFX_AUTO_UNZIP) Process.autoUnzip = true;
   ParseCommandLine(launch->run, launch->arguments);
   // Closing the dialog before a run has finished leaves the archive unextracted; the dialog
   // records a finished unattended run.
-  ExitCode = AutoUnzip ? kExitAbandoned : kExitDone;
+  Process.exitCode = Process.autoUnzip ? kExitAbandoned : kExitDone;
   RunDialogFromTable(launch->run);
   Shutdown(launch->run);
 }
@@ -104,7 +104,7 @@ int SfxMain(void* instance, void*, char* arguments, int) {
   // The one run of the process: the dialog's Unzip command extracts with it.
   ExtractRun run = {};
   Launch launch = {&run, instance, arguments, unattended ? kExitDeclined : kExitDone};
-  ExitCode = unattended ? kExitRefused : kExitDone;
+  Process.exitCode = unattended ? kExitRefused : kExitDone;
   if (StartUp(&run, arguments, launch.declined)) RunGuarded(GreetAndRun, &launch);
-  return ExitCode;
+  return Process.exitCode;
 }

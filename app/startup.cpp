@@ -31,8 +31,8 @@ static void CheckSelf(void* data) {
     return;
   }
   if (HasInfoOption(checks->arguments)) {
-    ShowMessageBox(InfoText, MB_OK);
-    ExitCode = checks->declined;
+    ShowMessageBox(Process.infoText, MB_OK);
+    Process.exitCode = checks->declined;
     return;
   }
   SysVersion version = SysGetVersion();
@@ -40,7 +40,7 @@ static void CheckSelf(void* data) {
     ShowMessageBox(MessageText(MSG_NEEDS_WIN95), MB_OK);
     return;
   }
-  Win4OrLater = version.major >= 4;
+  Process.win4OrLater = version.major >= 4;
   if (Config.complete == 0) {
     ShowMessageBox(MessageText(MSG_INCOMPLETE), MB_OK | MB_ICONERROR);
     return;
@@ -50,9 +50,9 @@ static void CheckSelf(void* data) {
 }
 
 bool StartUp(ExtractRun* run, const char* arguments, int declined) {
-  SfxCaption = static_cast<char*>(SysAlloc(kCaptionSize));
-  InfoText = static_cast<char*>(SysAlloc(kInfoTextSize));
-  MessageBuffer = static_cast<char*>(SysAlloc(kMessageBufferSize));
+  Process.caption = static_cast<char*>(SysAlloc(kCaptionSize));
+  Process.infoText = static_cast<char*>(SysAlloc(kInfoTextSize));
+  Process.messageBuffer = static_cast<char*>(SysAlloc(kMessageBufferSize));
   StartUpChecks checks = {run, arguments, declined, false};
   RunGuarded(CheckSelf, &checks);
   return checks.passed;

@@ -20,16 +20,17 @@ enum ReadFailureCode {
 };
 
 // The reporting operations. Every box bears the caption "Tarnix Self-Extractor" and is owned
-// by MainWindow (null before the main dialog exists).
+// by Process.mainWindow (null before the main dialog exists).
 [[noreturn]] void FatalMessage(const char* text);  // error box, then unwind with code 2
 [[noreturn]] void HeaderCorrupt();
-[[noreturn]] void ReadFailure(ReadFailureCode code);  // message 36 with SelfPath, then " <code>"
+// Message 36 with the self-extractor's path, then " <code>".
+[[noreturn]] void ReadFailure(ReadFailureCode code);
 [[noreturn]] void SilentAbort();
 bool AskOkCancel(const char* text, bool warning);
 // Any other box: the caption and the owner as above; the answer.
 int ShowMessageBox(const char* text, unsigned style);
 
-// Message `message` with its one %s filled in from `text`, in MessageBuffer; returns it.
+// Message `message` with its one %s filled in from `text`, in Process.messageBuffer; returns it.
 const char* ComposeMessage(int message, const char* text);
 // The composed message as fatal.
 [[noreturn]] void FatalFormat(int message, const char* text);

@@ -9,12 +9,4 @@
 SfxConfig Config __attribute__((section(".rdata"), used)) = {
     {'K', 'V', 'Q', 0x01, 's', 'f', 'x', 0x02}, 0, 0, 0, 0, 0, 0, {}, 0, 8, {}, 0, 0};
 
-char SelfPath[kFolderChars + 1];
-char* OpeningMessage;
-char* SfxCaption;
-char* InfoText;
-char* MessageBuffer;
-bool AutoUnzip;
-int ExitCode;
-bool Win4OrLater;
-void* MainWindow;
+ProcessState Process;

@@ -104,9 +104,9 @@ void SetEntryTime(ExtractRun* run) {
 }
 
 static void ReportBadCrc(ExtractRun* run, uint32_t computed) {
-  FormatText(MessageBuffer, kMessageBufferSize, MessageText(MSG_BAD_CRC), run->targetPath,
+  FormatText(Process.messageBuffer, kMessageBufferSize, MessageText(MSG_BAD_CRC), run->targetPath,
              (unsigned long)computed, (unsigned long)run->header.crc32);
-  FatalMessage(MessageBuffer);
+  FatalMessage(Process.messageBuffer);
 }
 
 void DecodeEntry(ExtractRun* run) {

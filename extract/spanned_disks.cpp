@@ -31,8 +31,8 @@ int16_t ReadVolumeNumber(const char* root) {
 static int16_t AwaitLabelledDisk(const char* root, int16_t wanted) {
   int16_t found = ReadVolumeNumber(root);
   while (found == -1) {
-    FormatText(MessageBuffer, kMessageBufferSize, MessageText(MSG_BAD_DISK), int(wanted));
-    int answer = ShowMessageBox(MessageBuffer, MB_ABORTRETRYIGNORE | MB_ICONQUESTION);
+    FormatText(Process.messageBuffer, kMessageBufferSize, MessageText(MSG_BAD_DISK), int(wanted));
+    int answer = ShowMessageBox(Process.messageBuffer, MB_ABORTRETRYIGNORE | MB_ICONQUESTION);
     if (answer == IDABORT) SilentAbort();
     if (answer == IDIGNORE) return wanted;
     found = ReadVolumeNumber(root);
@@ -40,9 +40,9 @@ static int16_t AwaitLabelledDisk(const char* root, int16_t wanted) {
   return found;
 }
 
-// SelfPath with everything from its last '.' replaced by the extension.
+// Process.selfPath with everything from its last '.' replaced by the extension.
 static void DiskFileName(char* path, unsigned size, bool exeNaming) {
-  TextCopy(path, SelfPath, size);
+  TextCopy(path, Process.selfPath, size);
   char* dot = nullptr;
   for (char* c = path; *c != 0; ++c) {
     if (*c == '.') dot = c;
@@ -71,13 +71,13 @@ void SkipOnDisks(ExtractRun* run, uint32_t count) {
 void SelectDisk(ExtractRun* run, int16_t wanted, bool exeNaming) {
   if (run->archiveFile != 0) SysClose(run->archiveFile);
   run->archiveFile = 0;
-  char root[4] = {SelfPath[0], ':', '\\', 0};
-  char drive[3] = {SelfPath[0], ':', 0};
+  char root[4] = {Process.selfPath[0], ':', '\\', 0};
+  char drive[3] = {Process.selfPath[0], ':', 0};
   for (;;) {
     run->currentDisk = AwaitLabelledDisk(root, wanted);
     if (run->currentDisk == wanted) break;
-    FormatText(MessageBuffer, kMessageBufferSize, MessageText(MSG_INSERT_DISK), int(wanted), drive);
-    if (!AskOkCancel(MessageBuffer, false)) SilentAbort();
+    FormatText(Process.messageBuffer, kMessageBufferSize, MessageText(MSG_INSERT_DISK), int(wanted), drive);
+    if (!AskOkCancel(Process.messageBuffer, false)) SilentAbort();
   }
   char path[kFolderChars + 5];
   DiskFileName(path, sizeof path, exeNaming);

@@ -10,14 +10,14 @@ static const unsigned kIntroNameLimit = 24;
 static const unsigned kTextRoom = 300;   // introduction text and window title
 
 static void SetIntroAndTitle(HWND dialog) {
-  const char* name = BaseName(SelfPath);
+  const char* name = BaseName(Process.selfPath);
   char text[kTextRoom];
   const char* quoted = TextLength(name) > kIntroNameLimit ? MessageText(MSG_THIS_FILE) : name;
   FormatText(text, sizeof text, MessageText(MSG_INTRO), quoted);
   SetItemText(dialog, CTL_INTRO, text);
   FormatText(text, sizeof text, "%s - %s", kSfxCaption, name);
   const char* title = text;
-  if (Config.flags & SFX_TITLE_FROM_CAPTION) title = *SfxCaption != 0 ? SfxCaption : MessageText(MSG_SETUP);
+  if (Config.flags & SFX_TITLE_FROM_CAPTION) title = *Process.caption != 0 ? Process.caption : MessageText(MSG_SETUP);
   SendMessageA(dialog, WM_SETTEXT, 0, LPARAM(title));
 }
 
@@ -27,7 +27,7 @@ static ExtractRun* dialogRun;
 static void InitMainDialog(HWND dialog, ExtractRun* run) {
   dialogRun = run;
   SetUpDialog(dialog);
-  if (!ShellBrowseForFolder || !ShellGetMalloc || !ShellGetPathFromIdList || !Win4OrLater)
+  if (!ShellBrowseForFolder || !ShellGetMalloc || !ShellGetPathFromIdList || !Process.win4OrLater)
     DestroyWindow(GetDlgItem(dialog, CTL_BROWSE));
   SendDlgItemMessageA(dialog, CTL_OVERWRITE, BM_SETCHECK, run->overwrite, 0);
   ShowItem(dialog, CTL_METER, SW_HIDE);
@@ -35,18 +35,18 @@ static void InitMainDialog(HWND dialog, ExtractRun* run) {
   SendDlgItemMessageA(dialog, CTL_FOLDER, EM_LIMITTEXT, kFolderChars, 0);
   CompleteUnzipFolder(run);
   SetItemText(dialog, CTL_FOLDER, run->folder);
-  MainWindow = dialog;
+  Process.mainWindow = dialog;
   ShowItem(dialog, CTL_SPARE_CHECK, SW_HIDE);
   SetItemText(dialog, CTL_STATUS, "");
-  if (AutoUnzip) PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  if (Process.autoUnzip) PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   SetForegroundWindow(dialog);
   SetActiveWindow(dialog);
 }
 
-// The help text quotes the whole file name, so it is formed in MessageBuffer, which holds the
-// longest one.
+// The help text quotes the whole file name, so it is formed in the message buffer, which
+// holds the longest one.
 static void ShowHelp() {
-  ShowMessageBox(ComposeMessage(MSG_HELP, BaseName(SelfPath)), MB_OK);
+  ShowMessageBox(ComposeMessage(MSG_HELP, BaseName(Process.selfPath)), MB_OK);
 }
 
 static void RunCommand(HWND dialog, WPARAM command) {

@@ -6,7 +6,7 @@
 
 // Clicks and keys count only when aimed at the dialog or one of its controls.
 static bool AimedAtDialog(HWND window) {
-  return window != nullptr && (window == MainWindow || GetParent(window) == MainWindow);
+  return window != nullptr && (window == Process.mainWindow || GetParent(window) == Process.mainWindow);
 }
 
 static bool AskAbort() {

@@ -32,7 +32,7 @@ void ShowCurrentFile(const char* name) {
   if (MeterShown) return;
   char label[292];
   MeterLabel(label, sizeof label);
-  HWND window = HWND(MainWindow);
+  HWND window = HWND(Process.mainWindow);
   SetItemText(window, CTL_STATUS, label);
   InvalidateRect(GetDlgItem(window, CTL_STATUS), nullptr, FALSE);
 }
@@ -47,7 +47,7 @@ static const DWORD kPaintInterval = 100;   // milliseconds
 // A shown meter repaints itself, label included, when its position is set. While the meter is
 // hidden, the dialog is brought up to date for the status line instead.
 void RefreshMeter(unsigned percent) {
-  HWND window = HWND(MainWindow);
+  HWND window = HWND(Process.mainWindow);
   if (!MeterShown) {
     UpdateWindow(window);
     return;

@@ -66,8 +66,8 @@ static void ReportResult(HWND dialog, const ExtractRun* run, int result) {
   char text[300];
   FormatText(text, sizeof text, MessageText(MSG_FILES_DONE), int(run->filesDone));
   SetItemText(dialog, CTL_STATUS, text);
-  if (AutoUnzip) {
-    ExitCode = kExitDone;   // the one outcome an unattended run reports as success
+  if (Process.autoUnzip) {
+    Process.exitCode = kExitDone;   // the one outcome an unattended run reports as success
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   } else {
     ShowMessageBox(text, MB_OK);

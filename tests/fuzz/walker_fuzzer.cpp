@@ -58,9 +58,9 @@ void PrepareOnce() {
   root = pattern;
   archivePath = root + "/archive.zip";
   outPath = root + "/out";
-  MessageBuffer = static_cast<char*>(SysAlloc(kMessageBufferSize));
+  Process.messageBuffer = static_cast<char*>(SysAlloc(kMessageBufferSize));
   if (!PrepareRun(&run) || !UnpackResources(run.decoder)) abort();
-  TextCopy(SelfPath, archivePath.c_str(), sizeof SelfPath);
+  TextCopy(Process.selfPath, archivePath.c_str(), sizeof Process.selfPath);
   atexit([] { RemoveTree(root); });
 }
 

@@ -15,8 +15,8 @@ static void AllocateOnce(T** block, unsigned size) {
 
 void PrepareCore() {
   if (TestRun.decoder == nullptr && !PrepareRun(&TestRun)) abort();
-  AllocateOnce(&SfxCaption, kCaptionSize);
-  AllocateOnce(&InfoText, kInfoTextSize);
-  AllocateOnce(&MessageBuffer, kMessageBufferSize);
+  AllocateOnce(&Process.caption, kCaptionSize);
+  AllocateOnce(&Process.infoText, kInfoTextSize);
+  AllocateOnce(&Process.messageBuffer, kMessageBufferSize);
   if (MessageTable == nullptr && !UnpackResources(TestRun.decoder)) abort();
 }

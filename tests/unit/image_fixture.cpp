@@ -335,7 +335,7 @@ Image ImageFromFile(const std::string& path) {
 void LoadImage(const Image& image, const std::string& path) {
   PrepareCore();
   WriteFileBytes(path, image.bytes);
-  TextCopy(SelfPath, path.c_str(), sizeof SelfPath);
+  TextCopy(Process.selfPath, path.c_str(), sizeof Process.selfPath);
   Config.headerStart = image.headerStart;
   Config.zipStart = image.zipStart;
   Config.endRecordStart = image.endRecordStart;
@@ -344,7 +344,7 @@ void LoadImage(const Image& image, const std::string& path) {
   TestRun.spanned = TestRun.spannedExe = false;
   TestRun.currentDisk = 1;
   if (TestRun.archiveFile != 0) SysClose(TestRun.archiveFile);
-  TestRun.archiveFile = SysOpenRead(SelfPath, true);
+  TestRun.archiveFile = SysOpenRead(Process.selfPath, true);
   if (TestRun.archiveFile == 0) throw std::runtime_error("cannot open " + path);
 }
 
@@ -361,7 +361,7 @@ std::vector<std::string> BoxTexts() {
 }
 
 std::string ReadFailureText(int code) {
-  return std::string("Error reading ") + SelfPath +
+  return std::string("Error reading ") + Process.selfPath +
          ".  Possible cause: bad disk or file transfer error. <" + std::to_string(code) + ">";
 }
 

@@ -154,7 +154,7 @@ TEST_F(ByteSourceTest, SpannedEntryContinuesOnTheNextDisk) {
     HostMapDrive('A', folder_, 2);
     HostSetVolumeLabel('A', "PKBACK# 002");
     WriteFile(folder_ + "/SETUP.EXE", Bytes(entry.begin() + c.onFirst, entry.end()));
-    TextCopy(SelfPath, "A:\\SETUP.ZIP", sizeof SelfPath);
+    TextCopy(Process.selfPath, "A:\\SETUP.ZIP", sizeof Process.selfPath);
     TestRun.spanned = true;
     TestRun.spannedExe = true;
     TestRun.currentDisk = 1;

@@ -61,10 +61,10 @@ TEST(ParseCommandLine, ReadsAutoAndNoAutoWithTheirFolder) {
   PrepareCore();
   for (const ParseCase& c : kParseCases) {
     std::string arguments = c.arguments;
-    AutoUnzip = c.autoBefore;
+    Process.autoUnzip = c.autoBefore;
     SetUnzipFolder(&TestRun, "Header");
     ParseCommandLine(&TestRun, arguments.data());
-    EXPECT_EQ(AutoUnzip, c.autoAfter) << "arguments: " << c.arguments;
+    EXPECT_EQ(Process.autoUnzip, c.autoAfter) << "arguments: " << c.arguments;
     EXPECT_STREQ(TestRun.folder, c.folderAfter) << "arguments: " << c.arguments;
     if (c.argumentsAfter != nullptr) {
       EXPECT_EQ(arguments, c.argumentsAfter);
@@ -73,7 +73,7 @@ TEST(ParseCommandLine, ReadsAutoAndNoAutoWithTheirFolder) {
 }
 
 // Start-up decides before the image is read whether the run is unattended, with the image's
-// flag standing for AutoUnzip before the command line is read; ParseCommandLine must agree.
+// flag standing for Process.autoUnzip before the command line is read; ParseCommandLine must agree.
 TEST(AsksAutoUnzip, MakesParseCommandLinesChoiceWithoutChangingTheText) {
   PrepareCore();
   const uint32_t flags = Config.flags;

@@ -95,7 +95,7 @@ class EncryptedRun : public ::testing::Test {
   void SetUp() override {
     HostResetScript();
     TestRun.password = nullptr;
-    MainWindow = nullptr;
+    Process.mainWindow = nullptr;
   }
   void TearDown() override { TestRun.password = nullptr; }
 

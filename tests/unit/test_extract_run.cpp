@@ -30,7 +30,7 @@ class ExtractRun : public ::testing::Test {
   void SetUp() override {
     HostResetScript();
     TestRun.password = nullptr;
-    MainWindow = nullptr;
+    Process.mainWindow = nullptr;
   }
 
   std::string Out() const { return temp / "out"; }

@@ -94,8 +94,8 @@ class ImageChecks : public ::testing::Test {
   static void ReleaseStartupState() {
     ReleaseRun(&TestRun);
     SysFree(MessageTable);
-    SysFree(OpeningMessage);
-    MessageTable = OpeningMessage = nullptr;
+    SysFree(Process.openingMessage);
+    MessageTable = Process.openingMessage = nullptr;
   }
 
   // Writes the image and runs the start-up checks over it as the stub would, reading its own
@@ -106,9 +106,9 @@ class ImageChecks : public ::testing::Test {
     WriteFileBytes(path, image);
     long at = FindConfigRecord(reinterpret_cast<const unsigned char*>(image.data()), image.size());
     if (at >= 0) memcpy(&Config, image.data() + at, sizeof Config);
-    strncpy(SelfPath, path.c_str(), sizeof SelfPath - 1);
+    strncpy(Process.selfPath, path.c_str(), sizeof Process.selfPath - 1);
     TestRun.folder[0] = 0;
-    SfxCaption[0] = InfoText[0] = 0;
+    Process.caption[0] = Process.infoText[0] = 0;
     return CatchUnwind([] { InitImage(&TestRun); });
   }
 
@@ -202,10 +202,10 @@ TEST_F(ImageChecks, ReadsTheSettingsTexts) {
   settings.texts[2] = "Welcome";
   ASSERT_EQ(Start(BuildImage(settings)), 0) << LastBoxText();
   EXPECT_STREQ(TestRun.folder, "C:\\Out");
-  EXPECT_STREQ(SfxCaption, "My caption");
-  EXPECT_STREQ(InfoText, "Info text");
-  ASSERT_NE(OpeningMessage, nullptr);
-  EXPECT_STREQ(OpeningMessage, "Welcome");
+  EXPECT_STREQ(Process.caption, "My caption");
+  EXPECT_STREQ(Process.infoText, "Info text");
+  ASSERT_NE(Process.openingMessage, nullptr);
+  EXPECT_STREQ(Process.openingMessage, "Welcome");
   EXPECT_TRUE(CheckEntryPoint());
 }
 
@@ -224,7 +224,7 @@ TEST_F(ImageChecks, TheEarliestMagicIsTheOneWhoseCrcFieldIsZeroed) {
   WriteFileBytes(path, image);
   ReleaseStartupState();
   Config = record;
-  strncpy(SelfPath, path.c_str(), sizeof SelfPath - 1);
+  strncpy(Process.selfPath, path.c_str(), sizeof Process.selfPath - 1);
   EXPECT_EQ(CatchUnwind([] { InitImage(&TestRun); }), 0) << LastBoxText();
 }
 
@@ -233,14 +233,14 @@ TEST_F(ImageChecks, EntryPointMustMatchTheRecord) {
   EXPECT_TRUE(CheckEntryPoint());
   Config.entryPoint = kEntryPoint + 1;
   EXPECT_FALSE(CheckEntryPoint());
-  strncpy(SelfPath, (folder_ / "missing.exe").c_str(), sizeof SelfPath - 1);
+  strncpy(Process.selfPath, (folder_ / "missing.exe").c_str(), sizeof Process.selfPath - 1);
   Config.entryPoint = kEntryPoint;
   EXPECT_FALSE(CheckEntryPoint());
 }
 
 TEST_F(ImageChecks, AMissingFileIsHeaderCorrupt) {
   ReleaseStartupState();
-  strncpy(SelfPath, (folder_ / "missing.exe").c_str(), sizeof SelfPath - 1);
+  strncpy(Process.selfPath, (folder_ / "missing.exe").c_str(), sizeof Process.selfPath - 1);
   EXPECT_EQ(CatchUnwind([] { InitImage(&TestRun); }), kUnwindAbort);
   ASSERT_EQ(HostBoxes().size(), 1u);
   EXPECT_EQ(HostBoxes()[0].text, kHeaderCorruptText);
@@ -265,7 +265,7 @@ class ProgramEndings : public ImageChecks {
   // Starts the image as the stub would start itself: SfxMain, from its own record and file.
   int RunProgram(const std::string& image, const std::string& arguments) {
     ReleaseStartupState();
-    for (char** block : {&SfxCaption, &InfoText, &MessageBuffer}) {
+    for (char** block : {&Process.caption, &Process.infoText, &Process.messageBuffer}) {
       SysFree(*block);
       *block = nullptr;
     }
@@ -274,7 +274,7 @@ class ProgramEndings : public ImageChecks {
     long at = FindConfigRecord(reinterpret_cast<const unsigned char*>(image.data()), image.size());
     memcpy(&Config, image.data() + at, sizeof Config);
     HostSetModulePath(path.c_str());
-    AutoUnzip = false;   // as in a new process
+    Process.autoUnzip = false;   // as in a new process
     std::string text = arguments;
     int code = SfxMain(nullptr, nullptr, text.data(), 0);
     HostSetModulePath(nullptr);

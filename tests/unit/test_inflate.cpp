@@ -789,7 +789,7 @@ class OneByteDisksTest : public InflateTest {
     disk_ = folder + "/SETUP.EXE";
     HostMapDrive('A', folder, 2);
     HostSetVolumeLabel('A', nullptr);
-    TextCopy(SelfPath, "A:\\SETUP.EXE", sizeof SelfPath);
+    TextCopy(Process.selfPath, "A:\\SETUP.EXE", sizeof Process.selfPath);
     TestRun.spanned = TestRun.spannedExe = true;
     TestRun.currentDisk = 1;
   }

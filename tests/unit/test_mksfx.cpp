@@ -203,15 +203,15 @@ class Mksfx : public ::testing::Test {
     const std::string path = dir_ / "started.exe";
     WriteFileBytes(path, image);
     Config = RecordOf(image);
-    strncpy(SelfPath, path.c_str(), sizeof SelfPath - 1);
+    strncpy(Process.selfPath, path.c_str(), sizeof Process.selfPath - 1);
     TestRun.folder[0] = 0;
-    for (char** block : {&SfxCaption, &InfoText, &MessageBuffer}) SysFree(*block);
+    for (char** block : {&Process.caption, &Process.infoText, &Process.messageBuffer}) SysFree(*block);
     const bool started = StartUp(&TestRun, "", kExitDeclined);
     EXPECT_TRUE(HostBoxes().empty()) << HostBoxes().front().text;
     if (TestRun.archiveFile != 0) SysClose(TestRun.archiveFile);
     TestRun.archiveFile = 0;
-    SysFree(OpeningMessage);
-    OpeningMessage = nullptr;
+    SysFree(Process.openingMessage);
+    Process.openingMessage = nullptr;
     return started;
   }
 

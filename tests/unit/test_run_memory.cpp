@@ -25,7 +25,7 @@ class RunMemory : public ::testing::Test {
   void SetUp() override {
     HostResetScript();
     TestRun.password = nullptr;
-    MainWindow = nullptr;
+    Process.mainWindow = nullptr;
   }
   void TearDown() override { TestRun.password = nullptr; }
 

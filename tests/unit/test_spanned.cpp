@@ -26,8 +26,8 @@ class Spanned : public ::testing::Test {
   void SetUp() override {
     PrepareCore();
     HostResetScript();
-    MainWindow = nullptr;
-    TextCopy(SelfPath, "A:\\SETUP.EXE", sizeof SelfPath);
+    Process.mainWindow = nullptr;
+    TextCopy(Process.selfPath, "A:\\SETUP.EXE", sizeof Process.selfPath);
     if (TestRun.archiveFile != 0) SysClose(TestRun.archiveFile);
     TestRun.archiveFile = 0;
     TestRun.currentDisk = 1;
@@ -139,7 +139,7 @@ TEST_F(Spanned, AnUnlabelledDrive) {
 }
 
 TEST_F(Spanned, AProgramStartedWithoutADriveLetterFindsNoLabel) {
-  TextCopy(SelfPath, (temp / "setup.exe").c_str(), sizeof SelfPath);
+  TextCopy(Process.selfPath, (temp / "setup.exe").c_str(), sizeof Process.selfPath);
   HostQueueAnswer(IDRETRY);
   HostQueueAnswer(IDABORT);
   EXPECT_EQ(CatchUnwind([] { SelectDisk(&TestRun, 1, true); }), 2);

@@ -21,7 +21,7 @@ class TargetPath : public ::testing::Test {
     PrepareCore();
     HostResetScript();
     HostMapDrive('C', temp.path());
-    MainWindow = nullptr;
+    Process.mainWindow = nullptr;
     TestRun.overwrite = false;
     TestRun.provenDrive = 0;   // as a run starts
   }
@@ -182,7 +182,7 @@ TEST_F(TargetPath, OverwriteQuestion) {
     SCOPED_TRACE(testing::Message() << c.name << " answer " << c.answer);
     HostResetScript();
     HostMapDrive('C', temp.path());
-    MainWindow = window;
+    Process.mainWindow = window;
     HostShowMeter(true);
     TestRun.bytesDone = 50;
     Config.totalSize = 200;
@@ -208,7 +208,7 @@ TEST_F(TargetPath, OverwriteQuestion) {
     EXPECT_EQ(box.owner, window);
     EXPECT_EQ(HostMeterRefreshes(), std::vector<unsigned>{25});
   }
-  MainWindow = nullptr;
+  Process.mainWindow = nullptr;
   EXPECT_EQ(ReadFileBytes(temp / "Out/old.txt"), "old");
 }
 

@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
   DiskSet disks;
   Terminal.overwrite = options.overwrite;
   Terminal.disks = &disks;
-  if (!LoadRecord(options.image) || !SetPath(SelfPath, sizeof SelfPath, options.image, "self-extractor")) {
+  if (!LoadRecord(options.image) || !SetPath(Process.selfPath, sizeof Process.selfPath, options.image, "self-extractor")) {
     return kRefused;
   }
   const bool spanned = (Config.flags & SFX_SPANNED) != 0;
