@@ -96,6 +96,19 @@ TEST_F(ExtractRun, ImagesFromTheBuilderExtract) {
   EXPECT_EQ(ReadTree(Out()), ReadTree(temp / "src"));
 }
 
+// A second Unzip in the same dialog counts its own files and bytes: the run starts its counters
+// afresh, whatever the last run left in them.
+TEST_F(ExtractRun, EachRunCountsFromZero) {
+  Load({{"big.bin", PseudoRandomBytes(70000, 3)}, {"small.txt", "small"}});
+  ASSERT_EQ(RunExtract(Out(), true), 0);
+  const uint32_t bytes = TestRun.bytesDone;
+  EXPECT_EQ(bytes, 69632u);   // the whole pieces of the big file
+  ASSERT_EQ(RunExtract(Out(), true), 0);
+  EXPECT_EQ(TestRun.filesDone, 2);
+  EXPECT_EQ(TestRun.bytesDone, bytes);
+  EXPECT_EQ(HostMeterRefreshes().size(), 2u);   // one per run at 64 KB, as the mark starts over
+}
+
 TEST_F(ExtractRun, AChangedStoredByteFailsTheCrcNamingTheTarget) {
   const std::string data = "The quick brown fox jumps over the lazy dog.";
   Image image = MakeImage(BuildZip({{"docs/fox.txt", data}}));
