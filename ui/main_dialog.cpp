@@ -27,7 +27,7 @@ static ExtractRun* dialogRun;
 static void InitMainDialog(HWND dialog, ExtractRun* run) {
   dialogRun = run;
   SetUpDialog(dialog);
-  if (!ShellBrowseForFolder || !ShellGetMalloc || !ShellGetPathFromIdList || !Process.win4OrLater)
+  if (!Ui.browseForFolder || !Ui.getMalloc || !Ui.pathFromIdList || !Process.win4OrLater)
     DestroyWindow(GetDlgItem(dialog, CTL_BROWSE));
   SendDlgItemMessageA(dialog, CTL_OVERWRITE, BM_SETCHECK, run->overwrite, 0);
   ShowItem(dialog, CTL_METER, SW_HIDE);

@@ -30,7 +30,7 @@ bool PollAbort() {
       case WM_SETCURSOR:
       case WM_NCMOUSEMOVE:
       case WM_MOUSEMOVE:
-        SetCursor(WaitCursor);
+        SetCursor(Ui.waitCursor);
         break;
       case WM_CHAR:
         if ((message.lParam & 0x80000000) == 0) break;   // dropped

@@ -14,7 +14,7 @@ void RegisterMeterClass(void* instance) {
   meterClass.lpfnWndProc = MeterWndProc;
   meterClass.cbWndExtra = 4;
   meterClass.hInstance = HINSTANCE(instance);
-  meterClass.hCursor = ArrowCursor;
+  meterClass.hCursor = Ui.arrowCursor;
   meterClass.lpszClassName = "Meter";
   RegisterClassA(&meterClass);
 }
@@ -29,7 +29,7 @@ void MeterLabel(char* to, unsigned size) {
 void ShowCurrentFile(const char* name) {
   currentFile = name;
   // A shown meter paints the label itself, at its next refresh.
-  if (MeterShown) return;
+  if (Ui.meterShown) return;
   char label[292];
   MeterLabel(label, sizeof label);
   HWND window = HWND(Process.mainWindow);
@@ -48,7 +48,7 @@ static const DWORD kPaintInterval = 100;   // milliseconds
 // hidden, the dialog is brought up to date for the status line instead.
 void RefreshMeter(unsigned percent) {
   HWND window = HWND(Process.mainWindow);
-  if (!MeterShown) {
+  if (!Ui.meterShown) {
     UpdateWindow(window);
     return;
   }
@@ -59,7 +59,7 @@ void RefreshMeter(unsigned percent) {
 }
 
 void RefreshMeterBeforeQuestion(unsigned percent) {
-  if (MeterShown) RefreshMeter(percent);
+  if (Ui.meterShown) RefreshMeter(percent);
 }
 
 // Selects a new 6-point meter font into the paint context and returns the font it replaced,

@@ -24,8 +24,8 @@ bool RunPasswordDialog(HWND owner, ExtractRun* run) {
     SysFree(dialogTemplate);
     HeaderCorrupt();
   }
-  INT_PTR result = DialogBoxIndirectParamA(Instance, reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate),
-                                           owner, PasswordDialogProc, 0);
+  INT_PTR result = DialogBoxIndirectParamA(
+      Ui.instance, reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate), owner, PasswordDialogProc, 0);
   SysFree(dialogTemplate);
   run->password = storedPassword;
   // A dialog that could not be created (-1) lets the run go on with the password it has.

@@ -13,7 +13,7 @@ static const UINT kMeterDelay = 500;   // milliseconds
 
 static void ShowMeter(HWND dialog) {
   ShowItem(dialog, CTL_STATUS, SW_HIDE);
-  MeterShown = true;
+  Ui.meterShown = true;
   ShowItem(dialog, CTL_METER, SW_SHOW);
 }
 
@@ -22,18 +22,18 @@ static void SetMeter(HWND dialog, UINT message, WPARAM value) {
 }
 
 static void PrepareMeter(HWND dialog) {
-  MeterShown = false;
+  Ui.meterShown = false;
   if (GetDlgItem(dialog, CTL_METER) == nullptr) return;
   SetMeter(dialog, MTR_SETPOS, 0);
   SetMeter(dialog, MTR_SETRANGE, 100);
   if (int32_t(Config.endRecordStart) < kDelayedMeterLimit && !(Config.flags & SFX_SPANNED))
-    MeterTimer = SetTimer(dialog, IDT_METER, kMeterDelay, nullptr);
-  if (MeterTimer == 0) ShowMeter(dialog);
+    Ui.meterTimer = SetTimer(dialog, IDT_METER, kMeterDelay, nullptr);
+  if (Ui.meterTimer == 0) ShowMeter(dialog);
 }
 
 static void StopMeterTimer(HWND dialog) {
-  if (MeterTimer != 0) KillTimer(dialog, IDT_METER);
-  MeterTimer = 0;
+  if (Ui.meterTimer != 0) KillTimer(dialog, IDT_METER);
+  Ui.meterTimer = 0;
 }
 
 static void Repaint(HWND dialog) {
@@ -80,7 +80,7 @@ static void Extract(HWND dialog, ExtractRun* run) {
   StopMeterTimer(dialog);
   SetMeter(dialog, MTR_SETPOS, 100);
   Repaint(dialog);
-  if (MeterShown) ShowItem(dialog, CTL_METER, SW_HIDE);
+  if (Ui.meterShown) ShowItem(dialog, CTL_METER, SW_HIDE);
   Repaint(dialog);
   SetItemText(dialog, CTL_STATUS, "");
   ReportResult(dialog, run, result);

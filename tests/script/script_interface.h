@@ -41,5 +41,5 @@ bool HostWaitCursorShown();
 void HostShowMeter(bool shown);   // as the dialog shows its meter; hidden after a reset
 
 // Back to the start: the machine as HostResetMachine leaves it, no boxes queued or recorded,
-// no records, no abort planned, MeterShown clear.
+// no records, no abort planned, the meter hidden.
 void HostResetScript();

@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
   if (spanned && !PrepareDiskSet(options.image, options.laterDisks, (Config.flags & SFX_SPANNED_EXE) != 0, &disks)) {
     return kRefused;
   }
-  static ExtractRun run;
+  ExtractRun run = {};
   Terminal.run = &run;
   if (!StartUp(&run, "", kRefused)) return kRefused;
 
