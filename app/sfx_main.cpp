@@ -20,24 +20,27 @@ static void EnterOwnFolder() {
   SysSetCurrentFolder(path);
 }
 
-// Process.selfPath with its last component in long form; when the long form does not fit, the name
-// stays as the module file name gave it.
+// The self-extractor's path with its last component in long form; when the long form does not
+// fit, the name stays as the module file name gave it.
 static void FindSelfPath() {
-  SysModulePath(Process.selfPath, sizeof Process.selfPath);
+  char* path = Process.selfPath;
+  const unsigned size = sizeof Process.selfPath;
+  SysModulePath(path, size);
   char longName[kFolderChars + 1];
-  if (!SysLongName(Process.selfPath, longName, sizeof longName)) return;
-  char* name = Process.selfPath;
-  for (char* c = Process.selfPath; *c != 0; ++c) {
+  if (!SysLongName(path, longName, sizeof longName)) return;
+  char* name = path;
+  for (char* c = path; *c != 0; ++c) {
     if (IsSeparator(*c)) name = c + 1;
   }
-  unsigned folderLength = unsigned(name - Process.selfPath);
-  if (folderLength + TextLength(longName) < sizeof Process.selfPath) TextCopy(name, longName, sizeof Process.selfPath - folderLength);
+  unsigned folderLength = unsigned(name - path);
+  if (folderLength + TextLength(longName) < size) TextCopy(name, longName, size - folderLength);
 }
 
 // Shows the opening message; false when the user declined to go on.
 static bool GreetUser() {
   if (Process.openingMessage == nullptr) return true;
-  const char* caption = (Config.flags & SFX_HAS_CAPTION) && *Process.caption != 0 ? Process.caption : kSfxCaption;
+  const char* caption = kSfxCaption;
+  if ((Config.flags & SFX_HAS_CAPTION) && *Process.caption != 0) caption = Process.caption;
   unsigned buttons = MB_OK;
   if (Config.flags & SFX_MSG_ASK) buttons = (Config.flags & SFX_MSG_OKCANCEL) ? MB_OKCANCEL : MB_YESNO;
   int answer = ShowBox(nullptr, Process.openingMessage, caption, buttons | MB_TASKMODAL);

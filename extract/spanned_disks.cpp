@@ -40,7 +40,7 @@ static int16_t AwaitLabelledDisk(const char* root, int16_t wanted) {
   return found;
 }
 
-// Process.selfPath with everything from its last '.' replaced by the extension.
+// The self-extractor's path with everything from its last '.' replaced by the extension.
 static void DiskFileName(char* path, unsigned size, bool exeNaming) {
   TextCopy(path, Process.selfPath, size);
   char* dot = nullptr;

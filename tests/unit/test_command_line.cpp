@@ -73,7 +73,7 @@ TEST(ParseCommandLine, ReadsAutoAndNoAutoWithTheirFolder) {
 }
 
 // Start-up decides before the image is read whether the run is unattended, with the image's
-// flag standing for Process.autoUnzip before the command line is read; ParseCommandLine must agree.
+// flag standing in until the command line is read; ParseCommandLine must agree.
 TEST(AsksAutoUnzip, MakesParseCommandLinesChoiceWithoutChangingTheText) {
   PrepareCore();
   const uint32_t flags = Config.flags;
