@@ -61,8 +61,7 @@ static void RunDialogFromTable(ExtractRun* run) {
   SysFree(copy);
 }
 
-static void Shutdown(ExtractRun* run) {
-  ReleaseRun(run);
+static void Shutdown() {
   SysFree(Process.caption);
   SysFree(Process.infoText);
   SysFree(Process.messageBuffer);
@@ -93,7 +92,7 @@ static void GreetAndRun(void* data) {
   // records a finished unattended run.
   Process.exitCode = Process.autoUnzip ? kExitAbandoned : kExitDone;
   RunDialogFromTable(launch->run);
-  Shutdown(launch->run);
+  Shutdown();
 }
 
 int SfxMain(void* instance, void*, char* arguments, int) {
@@ -109,5 +108,7 @@ int SfxMain(void* instance, void*, char* arguments, int) {
   Launch launch = {&run, instance, arguments, unattended ? kExitDeclined : kExitDone};
   Process.exitCode = unattended ? kExitRefused : kExitDone;
   if (StartUp(&run, arguments, launch.declined)) RunGuarded(GreetAndRun, &launch);
+  // However start-up or the dialog ended, the run's memory and files go with it.
+  ReleaseRun(&run);
   return Process.exitCode;
 }
