@@ -1,5 +1,6 @@
 // The command line: its split into program name and argument text, and the AUTO options.
 #include "app/startup.h"
+#include "app/unzip_folder.h"
 #include "base/state.h"
 #include "base/text.h"
 
@@ -45,15 +46,15 @@ bool AsksAutoUnzip(char* arguments) {
   return option == kAutoOption;
 }
 
-void ParseCommandLine(char* arguments) {
+void ParseCommandLine(ExtractRun* run, char* arguments) {
   char* option;
   AutoOption found = FindAutoOption(arguments, &option);
   if (option == nullptr) return;
   for (char* c = option; *c != 0 && *c != ' '; ++c) *c = char(*c & ~0x20);
 
-  if (found == kNoAutoOption) AutoUnzip = false;
+  if (found == kNoAutoOption) Process.autoUnzip = false;
   if (found != kAutoOption) return;
-  AutoUnzip = true;
+  Process.autoUnzip = true;
 
   const char* folder = option + 4;
   while (*folder == ' ') ++folder;
@@ -61,10 +62,5 @@ void ParseCommandLine(char* arguments) {
   bool quoted = *folder == '"';
   if (quoted) ++folder;
   // A longer text is cut to the folder's 260 characters rather than overrun it.
-  TextCopy(UnzipToFolder, folder, sizeof UnzipToFolder);
-  if (quoted) {
-    char* quote = UnzipToFolder;
-    while (*quote != 0 && *quote != '"') ++quote;
-    *quote = 0;
-  }
+  SetUnzipFolder(run, folder, quoted ? '"' : 0);
 }

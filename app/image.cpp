@@ -1,6 +1,7 @@
 // The self-extractor's image: validation of the stub's own file against its configuration
 // record, the settings texts of the HeaderBlock, and the end-record probe.
 #include "app/startup.h"
+#include "app/unzip_folder.h"
 #include "base/little_endian.h"
 #include "base/messages.h"
 #include "base/report.h"
@@ -26,9 +27,9 @@ long FindConfigRecord(const unsigned char* image, unsigned long size) {
   return -1;
 }
 
-static void OpenSelf() {
-  Context.ArchiveFile = SysOpenRead(SelfPath, true);
-  if (Context.ArchiveFile == 0) HeaderCorrupt();
+static void OpenSelf(ExtractRun* run) {
+  run->archiveFile = SysOpenRead(Process.selfPath, true);
+  if (run->archiveFile == 0) HeaderCorrupt();
 }
 
 static bool SeekTo(FileHandle file, uint32_t offset) {
@@ -37,9 +38,9 @@ static bool SeekTo(FileHandle file, uint32_t offset) {
 }
 
 // Whether the region [0, length) of the file, with the stubCrc field zero, sums to expected.
-static bool StubCrcMatches(unsigned char* block, uint32_t length, uint32_t expected) {
-  if (!SeekTo(Context.ArchiveFile, 0)) return false;
-  if (SysRead(Context.ArchiveFile, block, length) != long(length)) return false;
+static bool StubCrcMatches(FileHandle file, unsigned char* block, uint32_t length, uint32_t expected) {
+  if (!SeekTo(file, 0)) return false;
+  if (SysRead(file, block, length) != long(length)) return false;
   long record = FindConfigRecord(block, length);
   if (record < 0) return false;
   // The expected CRC was computed with its own field zero.
@@ -53,12 +54,12 @@ static bool StubCrcMatches(unsigned char* block, uint32_t length, uint32_t expec
   return ~CrcUpdate(0xFFFFFFFF, block + start, length - start) == expected;
 }
 
-static void CheckStubCrc(uint32_t length, uint32_t expected) {
+static void CheckStubCrc(FileHandle file, uint32_t length, uint32_t expected) {
   // A region shorter than a DOS header cannot hold the stub, its record or e_lfanew.
   if (length < kDosHeaderSize) HeaderCorrupt();
   unsigned char* block = static_cast<unsigned char*>(SysAlloc(length));
   if (block == nullptr) HeaderCorrupt();
-  bool matches = StubCrcMatches(block, length, expected);
+  bool matches = StubCrcMatches(file, block, length, expected);
   SysFree(block);
   if (!matches) HeaderCorrupt();
 }
@@ -74,71 +75,61 @@ static const char* NextString(const char** at, const char* end, unsigned size) {
   return text;
 }
 
-static void ReadHeaderBlock() {
+static void ReadHeaderBlock(ExtractRun* run) {
   if (Config.headerStart == 0) return;
   if (Config.headerStart > Config.zipStart) HeaderCorrupt();
   uint32_t length = Config.zipStart - Config.headerStart;
   if (length > kHeaderBlockMax) HeaderCorrupt();
-  if (Context.Spanned) SelectDisk(1, true);
-  if (!SeekTo(Context.ArchiveFile, Config.headerStart)) HeaderCorrupt();
+  if (run->spanned) SelectDisk(run, 1, true);
+  if (!SeekTo(run->archiveFile, Config.headerStart)) HeaderCorrupt();
   char block[kHeaderBlockMax];
-  if (SysRead(Context.ArchiveFile, block, length) != long(length)) HeaderCorrupt();
+  if (SysRead(run->archiveFile, block, length) != long(length)) HeaderCorrupt();
 
   // Nothing is copied before every string has passed.
   bool hasCaption = (Config.flags & SFX_HAS_CAPTION) != 0;
   const char* at = block;
   const char* end = block + length;
-  const char* folder = NextString(&at, end, sizeof UnzipToFolder);
+  const char* folder = NextString(&at, end, sizeof run->folder);
   NextString(&at, end, kHeaderBlockMax);   // a field the extractor reads past
   const char* opening = NextString(&at, end, kOpeningMessageSize);
   const char* caption = NextString(&at, end, hasCaption ? kCaptionSize : kHeaderBlockMax);
   const char* info = NextString(&at, end, kInfoTextSize);
 
-  TextCopy(UnzipToFolder, folder, sizeof UnzipToFolder);
+  SetUnzipFolder(run, folder);
   if (*opening != 0) {
-    OpeningMessage = static_cast<char*>(SysAlloc(kOpeningMessageSize));
-    if (OpeningMessage != nullptr) TextCopy(OpeningMessage, opening, kOpeningMessageSize);
+    Process.openingMessage = static_cast<char*>(SysAlloc(kOpeningMessageSize));
+    if (Process.openingMessage != nullptr) TextCopy(Process.openingMessage, opening, kOpeningMessageSize);
   }
-  if (hasCaption) TextCopy(SfxCaption, caption, kCaptionSize);
-  TextCopy(InfoText, info, kInfoTextSize);
+  if (hasCaption) TextCopy(Process.caption, caption, kCaptionSize);
+  TextCopy(Process.infoText, info, kInfoTextSize);
 }
 
-static void ProbeEndRecord() {
+static void ProbeEndRecord(ExtractRun* run) {
   unsigned char signature[4];
-  if (!SeekTo(Context.ArchiveFile, Config.endRecordStart) ||
-      SysRead(Context.ArchiveFile, signature, 4) != 4 ||
-      ReadLe32(signature) != ReadLe32(Signatures[SIG_END])) {
+  if (!SeekTo(run->archiveFile, Config.endRecordStart) ||
+      SysRead(run->archiveFile, signature, 4) != 4 ||
+      ReadLe32(signature) != ReadLe32(run->signatures[SIG_END])) {
     FatalError(MSG_DAMAGED);
   }
 }
 
-static void* AllocOrCorrupt(unsigned size) {
-  void* block = SysAlloc(size);
-  if (block == nullptr) HeaderCorrupt();
-  return block;
-}
-
-void InitImage() {
-  AssembleSignatures();
-  BuildCrcTable();
-  OpenSelf();
-  if (Config.stubCrc != 0) CheckStubCrc(Config.zipStart, Config.stubCrc);
-  Context.Spanned = (Config.flags & SFX_SPANNED) != 0;
-  Context.SpannedExe = (Config.flags & SFX_SPANNED_EXE) != 0;
-  Decoder = static_cast<InflateState*>(AllocOrCorrupt(sizeof(InflateState)));
-  InputBuffer = static_cast<unsigned char*>(AllocOrCorrupt(kInputBufferSize));
-  Stage.StageBuffer = static_cast<unsigned char*>(AllocOrCorrupt(kStageBufferSize));
-  if (!UnpackResources()) HeaderCorrupt();
-  if (Context.Spanned) SelectDisk(1, true);
-  ReadHeaderBlock();
-  if (!Context.Spanned && Config.endRecordStart != 0) ProbeEndRecord();
+void InitImage(ExtractRun* run) {
+  if (!PrepareRun(run)) HeaderCorrupt();
+  OpenSelf(run);
+  if (Config.stubCrc != 0) CheckStubCrc(run->archiveFile, Config.zipStart, Config.stubCrc);
+  run->spanned = (Config.flags & SFX_SPANNED) != 0;
+  run->spannedExe = (Config.flags & SFX_SPANNED_EXE) != 0;
+  if (!UnpackResources(run->decoder)) HeaderCorrupt();
+  if (run->spanned) SelectDisk(run, 1, true);
+  ReadHeaderBlock(run);
+  if (!run->spanned && Config.endRecordStart != 0) ProbeEndRecord(run);
 }
 
 bool CheckEntryPoint() {
   unsigned char* headers = static_cast<unsigned char*>(SysAlloc(kPeHeadersAfterLfanew));
   if (headers == nullptr) return false;
   bool matches = false;
-  FileHandle file = SysOpenRead(SelfPath, false);
+  FileHandle file = SysOpenRead(Process.selfPath, false);
   if (file != 0) {
     if (SysRead(file, headers, kDosHeaderSize) == long(kDosHeaderSize)) {
       uint32_t lfanew = ReadLe32(headers + 60);
@@ -151,15 +142,4 @@ bool CheckEntryPoint() {
   }
   SysFree(headers);
   return matches;
-}
-
-void ReleaseExtractBuffers() {
-  SysFree(Decoder);
-  SysFree(InputBuffer);
-  SysFree(Stage.StageBuffer);
-  Decoder = nullptr;
-  InputBuffer = Stage.StageBuffer = nullptr;
-  if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
-  if (Context.OutputFile != 0) SysClose(Context.OutputFile);
-  Context.ArchiveFile = Context.OutputFile = 0;
 }

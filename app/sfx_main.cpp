@@ -20,57 +20,60 @@ static void EnterOwnFolder() {
   SysSetCurrentFolder(path);
 }
 
-// SelfPath with its last component in long form; when the long form does not fit, the name
-// stays as the module file name gave it.
+// The self-extractor's path with its last component in long form; when the long form does not
+// fit, the name stays as the module file name gave it.
 static void FindSelfPath() {
-  SysModulePath(SelfPath, sizeof SelfPath);
+  char* path = Process.selfPath;
+  const unsigned size = sizeof Process.selfPath;
+  SysModulePath(path, size);
   char longName[kFolderChars + 1];
-  if (!SysLongName(SelfPath, longName, sizeof longName)) return;
-  char* name = SelfPath;
-  for (char* c = SelfPath; *c != 0; ++c) {
+  if (!SysLongName(path, longName, sizeof longName)) return;
+  char* name = path;
+  for (char* c = path; *c != 0; ++c) {
     if (IsSeparator(*c)) name = c + 1;
   }
-  unsigned folderLength = unsigned(name - SelfPath);
-  if (folderLength + TextLength(longName) < sizeof SelfPath) TextCopy(name, longName, sizeof SelfPath - folderLength);
+  unsigned folderLength = unsigned(name - path);
+  if (folderLength + TextLength(longName) < size) TextCopy(name, longName, size - folderLength);
 }
 
 // Shows the opening message; false when the user declined to go on.
 static bool GreetUser() {
-  if (OpeningMessage == nullptr) return true;
-  const char* caption = (Config.flags & SFX_HAS_CAPTION) && *SfxCaption != 0 ? SfxCaption : kSfxCaption;
+  if (Process.openingMessage == nullptr) return true;
+  const char* caption = kSfxCaption;
+  if ((Config.flags & SFX_HAS_CAPTION) && *Process.caption != 0) caption = Process.caption;
   unsigned buttons = MB_OK;
   if (Config.flags & SFX_MSG_ASK) buttons = (Config.flags & SFX_MSG_OKCANCEL) ? MB_OKCANCEL : MB_YESNO;
-  int answer = ShowBox(nullptr, OpeningMessage, caption, buttons | MB_TASKMODAL);
+  int answer = ShowBox(nullptr, Process.openingMessage, caption, buttons | MB_TASKMODAL);
   if (answer == IDNO || answer == IDCANCEL) return false;
-  SysFree(OpeningMessage);
-  OpeningMessage = nullptr;
+  SysFree(Process.openingMessage);
+  Process.openingMessage = nullptr;
   return true;
 }
 
 // The main dialog runs from a private copy of its template: 1024 bytes from its entry on.
-static void RunDialogFromTable() {
+static void RunDialogFromTable(ExtractRun* run) {
   const unsigned kTemplateCopy = 1024;
   unsigned char* copy = static_cast<unsigned char*>(SysAlloc(kTemplateCopy));
   if (copy == nullptr) return;
   const unsigned char* from = reinterpret_cast<const unsigned char*>(MessageText(MSG_MAIN_TEMPLATE));
   for (unsigned i = 0; i < kTemplateCopy; ++i) copy[i] = from[i];
-  RunMainDialog(copy);
+  RunMainDialog(copy, run);
   SysFree(copy);
 }
 
 static void Shutdown() {
-  ReleaseExtractBuffers();
-  SysFree(SfxCaption);
-  SysFree(InfoText);
-  SysFree(MessageBuffer);
+  SysFree(Process.caption);
+  SysFree(Process.infoText);
+  SysFree(Process.messageBuffer);
   SysFree(MessageTable);
-  SfxCaption = InfoText = MessageBuffer = MessageTable = nullptr;
+  Process.caption = Process.infoText = Process.messageBuffer = MessageTable = nullptr;
   ReleaseInterface();
 }
 
 // Everything after the start-up checks, under one guarded run: a failure outside an extraction
 // run ends the program.
 struct Launch {
+  ExtractRun* run;
   void* instance;
   char* arguments;
   int declined;   // the exit code for No at the opening question
@@ -80,15 +83,15 @@ static void GreetAndRun(void* data) {
   Launch* launch = static_cast<Launch*>(data);
   RegisterMeterClass(launch->instance);
   if (!GreetUser()) {
-    ExitCode = launch->declined;
+    Process.exitCode = launch->declined;
     return;
   }
-  if (Config.flags & SFX_AUTO_UNZIP) AutoUnzip = true;
-  ParseCommandLine(launch->arguments);
+  if (Config.flags & SFX_AUTO_UNZIP) Process.autoUnzip = true;
+  ParseCommandLine(launch->run, launch->arguments);
   // Closing the dialog before a run has finished leaves the archive unextracted; the dialog
   // records a finished unattended run.
-  ExitCode = AutoUnzip ? kExitAbandoned : kExitDone;
-  RunDialogFromTable();
+  Process.exitCode = Process.autoUnzip ? kExitAbandoned : kExitDone;
+  RunDialogFromTable(launch->run);
   Shutdown();
 }
 
@@ -100,8 +103,12 @@ int SfxMain(void* instance, void*, char* arguments, int) {
   // Known before the image is read, so that a refusal can already tell a waiting script; the
   // argument text stays as it is for -info and ParseCommandLine.
   bool unattended = AsksAutoUnzip(arguments);
-  Launch launch = {instance, arguments, unattended ? kExitDeclined : kExitDone};
-  ExitCode = unattended ? kExitRefused : kExitDone;
-  if (StartUp(arguments, launch.declined)) RunGuarded(GreetAndRun, &launch);
-  return ExitCode;
+  // The one run of the process: the dialog's Unzip command extracts with it.
+  ExtractRun run = {};
+  Launch launch = {&run, instance, arguments, unattended ? kExitDeclined : kExitDone};
+  Process.exitCode = unattended ? kExitRefused : kExitDone;
+  if (StartUp(&run, arguments, launch.declined)) RunGuarded(GreetAndRun, &launch);
+  // However start-up or the dialog ended, the run's memory and files go with it.
+  ReleaseRun(&run);
+  return Process.exitCode;
 }

@@ -17,6 +17,7 @@ static bool HasInfoOption(const char* arguments) {
 }
 
 struct StartUpChecks {
+  ExtractRun* run;
   const char* arguments;
   int declined;
   bool passed;
@@ -24,14 +25,14 @@ struct StartUpChecks {
 
 static void CheckSelf(void* data) {
   StartUpChecks* checks = static_cast<StartUpChecks*>(data);
-  InitImage();
+  InitImage(checks->run);
   if (!CheckEntryPoint()) {
     ShowMessageBox(MessageText(MSG_DAMAGED), MB_OK | MB_ICONERROR);
     return;
   }
   if (HasInfoOption(checks->arguments)) {
-    ShowMessageBox(InfoText, MB_OK);
-    ExitCode = checks->declined;
+    ShowMessageBox(Process.infoText, MB_OK);
+    Process.exitCode = checks->declined;
     return;
   }
   SysVersion version = SysGetVersion();
@@ -39,21 +40,20 @@ static void CheckSelf(void* data) {
     ShowMessageBox(MessageText(MSG_NEEDS_WIN95), MB_OK);
     return;
   }
-  Win4OrLater = version.major >= 4;
+  Process.win4OrLater = version.major >= 4;
   if (Config.complete == 0) {
     ShowMessageBox(MessageText(MSG_INCOMPLETE), MB_OK | MB_ICONERROR);
     return;
   }
-  OverwriteWithoutPrompt = (Config.flags & SFX_OVERWRITE) != 0;
-  AskPassword = (Config.flags & SFX_ASK_PASSWORD) != 0;
+  checks->run->overwrite = (Config.flags & SFX_OVERWRITE) != 0;
   checks->passed = true;
 }
 
-bool StartUp(const char* arguments, int declined) {
-  SfxCaption = static_cast<char*>(SysAlloc(kCaptionSize));
-  InfoText = static_cast<char*>(SysAlloc(kInfoTextSize));
-  MessageBuffer = static_cast<char*>(SysAlloc(kMessageBufferSize));
-  StartUpChecks checks = {arguments, declined, false};
+bool StartUp(ExtractRun* run, const char* arguments, int declined) {
+  Process.caption = static_cast<char*>(SysAlloc(kCaptionSize));
+  Process.infoText = static_cast<char*>(SysAlloc(kInfoTextSize));
+  Process.messageBuffer = static_cast<char*>(SysAlloc(kMessageBufferSize));
+  StartUpChecks checks = {run, arguments, declined, false};
   RunGuarded(CheckSelf, &checks);
   return checks.passed;
 }

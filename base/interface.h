@@ -4,20 +4,26 @@
 // dialog, so it implements the boxes and a run's hooks only.
 #pragma once
 
+struct ExtractRun;   // extract/run.h: the dialog's Unzip command extracts with it
+
 // Any box: `owner` is a window handle or null; the style and the answer use the Win32 values.
 int ShowBox(void* owner, const char* text, const char* caption, unsigned style);
 
 // Start-up and shutdown.
 void PrepareInterface(void* instance);   // dialog font, cursors, shell functions
 void RegisterMeterClass(void* instance);
-void RunMainDialog(const void* dialogTemplate);  // modal, from an aligned 1024-byte copy
+// Modal, from an aligned 1024-byte copy.
+void RunMainDialog(const void* dialogTemplate, ExtractRun* run);
 void ReleaseInterface();
 
-// During a run.
-extern bool MeterShown;                 // the meter has been made visible in this run
+// During a run. The front end paints from what these calls give it; the name stays valid,
+// and current, until the run ends.
 bool PollAbort();                       // true: the user confirmed the abort question
-void ShowCurrentFile();                 // Context.DisplayName is the entry being extracted
+void ShowCurrentFile(const char* name); // the entry being extracted, by its target path
 void RefreshMeter(unsigned percent);    // the run's progress, every 64 KB of output
+// A question is about to wait: a meter already shown is brought up to date, a hidden one
+// stays as it is.
+void RefreshMeterBeforeQuestion(unsigned percent);
 void ShowWaitCursor(bool wait);
 
 // Win32 message-box values for code that does not include <windows.h> (which defines them).

@@ -23,12 +23,12 @@ static void FindTextOffsets(const char* table) {
 // The two last bytes of the table are guards: the decoded block ends well before them.
 static const unsigned kGuardAt = kMessageTableSize - 2;
 
-bool UnpackResources() {
+bool UnpackResources(InflateState* decoder) {
   char* table = static_cast<char*>(SysAlloc(kMessageTableSize));
   if (table == nullptr) return false;
   table[kGuardAt] = char(0xDE);
   table[kGuardAt + 1] = char(0xAD);
-  long unpacked = InflateToMemory(Decoder, PackedResources, PackedResourcesSize,
+  long unpacked = InflateToMemory(decoder, PackedResources, PackedResourcesSize,
                                   reinterpret_cast<unsigned char*>(table), kGuardAt);
   if (unpacked < 0 || table[kGuardAt] != char(0xDE) || table[kGuardAt + 1] != char(0xAD)) {
     SysFree(table);

@@ -26,8 +26,9 @@ extern const int32_t MessageOffsets[kMessageCount];
 extern const unsigned char PasswordTemplate[];
 extern const unsigned PasswordTemplateSize;
 
-// Decodes with the Decoder of state.h. False when the block does not unpack, which means the
+// Decodes with `decoder` (decode.h). False when the block does not unpack, which means the
 // stub itself is damaged, or when memory ran out.
-bool UnpackResources();
+struct InflateState;
+bool UnpackResources(InflateState* decoder);
 const char* MessageText(int index);
 extern char* MessageTable;

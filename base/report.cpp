@@ -11,7 +11,7 @@ const char kHeaderCorruptText[] =
     "Tarnix Self-Extractor header corrupt.  Possible cause:  bad disk or file transfer error";
 
 int ShowMessageBox(const char* text, unsigned style) {
-  return ShowBox(MainWindow, text, kSfxCaption, style);
+  return ShowBox(Process.mainWindow, text, kSfxCaption, style);
 }
 
 void FatalMessage(const char* text) {
@@ -24,16 +24,16 @@ void FatalError(int message) { FatalMessage(MessageText(message)); }
 void HeaderCorrupt() { FatalMessage(kHeaderCorruptText); }
 
 const char* ComposeMessage(int message, const char* text) {
-  FormatText(MessageBuffer, kMessageBufferSize, MessageText(message), text);
-  return MessageBuffer;
+  FormatText(Process.messageBuffer, kMessageBufferSize, MessageText(message), text);
+  return Process.messageBuffer;
 }
 
 void FatalFormat(int message, const char* text) { FatalMessage(ComposeMessage(message, text)); }
 
-void ReadFailure(int code) {
-  unsigned length = TextLength(ComposeMessage(MSG_READ_ERROR, SelfPath));
-  FormatText(MessageBuffer + length, kMessageBufferSize - length, " <%d>", code);
-  FatalMessage(MessageBuffer);
+void ReadFailure(ReadFailureCode code) {
+  unsigned length = TextLength(ComposeMessage(MSG_READ_ERROR, Process.selfPath));
+  FormatText(Process.messageBuffer + length, kMessageBufferSize - length, " <%d>", int(code));
+  FatalMessage(Process.messageBuffer);
 }
 
 void SilentAbort() { Unwind(kUnwindAbort); }

@@ -50,7 +50,3 @@ enum HeaderBlockLimits : unsigned {
   kCaptionSize = 65,
   kInfoTextSize = 512,
 };
-
-// Finds SfxConfig in an image held in memory by its magic; -1 when absent. The builder,
-// the Linux extractor and the tests use it to load a built image's record.
-long FindConfigRecord(const unsigned char* image, unsigned long size);

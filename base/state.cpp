@@ -9,17 +9,4 @@
 SfxConfig Config __attribute__((section(".rdata"), used)) = {
     {'K', 'V', 'Q', 0x01, 's', 'f', 'x', 0x02}, 0, 0, 0, 0, 0, 0, {}, {}, 0, 8, {}, 0, 0};
 
-InflateState* Decoder;
-char SelfPath[kFolderChars + 1];
-char UnzipToFolder[kFolderChars + 1];
-char* OpeningMessage;
-char* SfxCaption;
-char* InfoText;
-char* MessageBuffer;
-bool AutoUnzip;
-int ExitCode;
-bool OverwriteWithoutPrompt;
-bool AskPassword;
-bool Win4OrLater;
-void* MainWindow;
-char* StoredPassword;
+ProcessState Process;

@@ -8,33 +8,27 @@
 // The sizes of the stub's fixed buffers.
 enum SfxLimits : unsigned {
   kMessageBufferSize = 558,      // message 30 with a 461-character path, and a NUL
-  kInputBufferSize = 2068,
-  kStageBufferSize = 2068,
 };
 
 extern SfxConfig Config;
 
-// The Deflate decoder's state and window (decode.h), allocated zeroed at start-up. It decodes
-// one stream at a time: the message texts, the password template, each entry.
-struct InflateState;
-extern InflateState* Decoder;
-
-extern char SelfPath[kFolderChars + 1];
-extern char UnzipToFolder[kFolderChars + 1];
-extern char* OpeningMessage;     // null when the HeaderBlock has none
-extern char* SfxCaption;         // kCaptionSize bytes
-extern char* InfoText;           // kInfoTextSize bytes
-extern char* MessageBuffer;      // kMessageBufferSize bytes
-extern bool AutoUnzip;
-extern int ExitCode;             // the process's exit code should it end now (ExitCodes)
-extern bool OverwriteWithoutPrompt;
-extern bool AskPassword;         // also: the current entry is encrypted, during a run
-extern bool Win4OrLater;
-extern void* MainWindow;         // owner of every box once the main dialog exists
-extern char* StoredPassword;     // the confirmed password, null until then
+// What start-up leaves for the whole process besides the run: the settings texts, the
+// command-line flags and the buffer every composed message is formed in.
+struct ProcessState {
+  bool autoUnzip;              // unattended: the dialog unzips at once and closes
+  bool win4OrLater;
+  int exitCode;                // the process's exit code should it end now (ExitCodes)
+  void* mainWindow;            // owner of every box once the main dialog exists
+  char* openingMessage;        // null when the HeaderBlock has none
+  char* caption;               // kCaptionSize bytes
+  char* infoText;              // kInfoTextSize bytes
+  char* messageBuffer;         // kMessageBufferSize bytes
+  char selfPath[kFolderChars + 1];
+};
+extern ProcessState Process;
 
 // How the program ended, as its exit code: for scripts, which have no other signal. Only an
-// unattended run (AutoUnzip) reports; a person's run always ends with kExitDone. The Linux
+// unattended run (autoUnzip) reports; a person's run always ends with kExitDone. The Linux
 // extractor uses the same values.
 enum ExitCodes {
   kExitDone = 0,        // every entry extracted (skipped ones included)

@@ -15,11 +15,13 @@ uint32_t CrcUpdate(uint32_t crc, const unsigned char* bytes, unsigned count);
 
 // The decoder's input: `available` bytes at `current`. When they run out the decoder calls
 // `refill` with the source, which sets them anew and returns how many there are; 0 is the end
-// of the input, and the decoder asks no more after that within a byte request.
+// of the input, and the decoder asks no more after that within a byte request. `owner` is the
+// refill's own: what it reads from; the decoder never looks at it.
 struct ByteSource {
   const unsigned char* current;
   uint32_t available;
   uint32_t (*refill)(ByteSource* source);
+  void* owner;
 };
 bool NextByte(ByteSource* source, unsigned char* byte);  // false at end; *byte then unchanged
 

@@ -23,7 +23,7 @@ static bool FlushToMemory(void* sink, const unsigned char* bytes, unsigned count
 long InflateToMemory(InflateState* s, const unsigned char* packed, unsigned packedSize,
                      unsigned char* to, unsigned limit) {
   MemoryOutput out = {to, limit};
-  s->input = {packed, packedSize, NoMoreInput};
+  s->input = {packed, packedSize, NoMoreInput, nullptr};
   s->flush = FlushToMemory;
   s->sink = &out;
   int result = Inflate(s);

@@ -8,8 +8,6 @@
 #include "decode/decode.h"
 #include "extract/extract.h"
 
-OutputStage Stage;
-
 static const uint32_t kMeterStep = 65536;   // counted bytes between meter refreshes
 
 // The largest whole percentage p with p * total <= done * 100, found bit by bit: the products
@@ -27,39 +25,40 @@ unsigned Percentage(uint32_t done, uint32_t total) {
 }
 
 // Sums and writes one piece where it lies; a short write is a full disk.
-static void WritePiece(OutputStage* stage, const unsigned char* bytes, unsigned count) {
-  stage->RunningCrc = CrcUpdate(stage->RunningCrc, bytes, count);
-  long written = SysWrite(Context.OutputFile, bytes, count);
-  if (written == kIoError || written != long(count)) FatalFormat(MSG_WRITE_ERROR, Context.DisplayName);
+static void WritePiece(ExtractRun* run, const unsigned char* bytes, unsigned count) {
+  run->stage.runningCrc = CrcUpdate(run->stage.runningCrc, bytes, count);
+  long written = SysWrite(run->outputFile, bytes, count);
+  if (written == kIoError || written != long(count)) FatalFormat(MSG_WRITE_ERROR, run->targetPath);
   if (PollAbort()) SilentAbort();
 }
 
 // A whole piece counts for the meter; the last, shorter one of a file does not.
-static void WriteWholePiece(OutputStage* stage, const unsigned char* bytes) {
-  Context.BytesDone += kStagePiece;
+static void WriteWholePiece(ExtractRun* run, const unsigned char* bytes) {
+  run->bytesDone += kStagePiece;
   // Measured as a distance, so the refreshes stay 64 KB apart when the count wraps.
-  if (Context.BytesDone - Context.LastMark >= kMeterStep) {
-    Context.LastMark = Context.BytesDone;
-    RefreshMeter(Percentage(Context.BytesDone, Config.totalSize));
+  if (run->bytesDone - run->lastMark >= kMeterStep) {
+    run->lastMark = run->bytesDone;
+    RefreshMeter(Percentage(run->bytesDone, Config.totalSize));
   }
-  WritePiece(stage, bytes, kStagePiece);
+  WritePiece(run, bytes, kStagePiece);
 }
 
 // Bytes gather in the stage until it holds a whole piece. A whole piece that arrives while the
 // stage is empty needs no gathering: it is written from where it lies, in the same pieces.
 bool StageOutput(void* sink, const unsigned char* bytes, unsigned count) {
-  OutputStage* stage = static_cast<OutputStage*>(sink);
+  ExtractRun* run = static_cast<ExtractRun*>(sink);
+  OutputStage* stage = &run->stage;
   while (count > 0) {
-    unsigned piece = unsigned(kStagePiece - stage->StageCount);
+    unsigned piece = unsigned(kStagePiece - stage->count);
     if (piece > count) piece = count;
     if (piece == kStagePiece) {
-      WriteWholePiece(stage, bytes);
+      WriteWholePiece(run, bytes);
     } else {
-      __builtin_memcpy(stage->StageBuffer + stage->StageCount, bytes, piece);
-      stage->StageCount += int32_t(piece);
-      if (stage->StageCount == kStagePiece) {
-        WriteWholePiece(stage, stage->StageBuffer);
-        stage->StageCount = 0;
+      __builtin_memcpy(stage->buffer + stage->count, bytes, piece);
+      stage->count += int32_t(piece);
+      if (stage->count == kStagePiece) {
+        WriteWholePiece(run, stage->buffer);
+        stage->count = 0;
       }
     }
     bytes += piece;
@@ -69,18 +68,17 @@ bool StageOutput(void* sink, const unsigned char* bytes, unsigned count) {
 }
 
 // The stored copy stages whole runs of the input buffer, as the refill left them (decrypted).
-static void CopyStored(ByteSource* input) {
+static void CopyStored(ExtractRun* run, ByteSource* input) {
   while (input->available != 0 || FillInput(input) != 0) {
-    StageOutput(&Stage, input->current, input->available);
+    StageOutput(run, input->current, input->available);
     input->current += input->available;
     input->available = 0;
   }
 }
 
-void CreateOutputFile() {
-  TextCopy(Context.DisplayName, Context.EntryName, sizeof Context.DisplayName);
-  Context.OutputFile = SysCreateFile(Context.EntryName);
-  if (Context.OutputFile == 0) FatalFormat(MSG_CANT_CREATE, Context.DisplayName);
+void CreateOutputFile(ExtractRun* run) {
+  run->outputFile = SysCreateFile(run->targetPath);
+  if (run->outputFile == 0) FatalFormat(MSG_CANT_CREATE, run->targetPath);
 }
 
 // The fields of a DOS date and time, as bits of date << 16 | time, with the range each keeps.
@@ -95,54 +93,55 @@ static const DosField kDosFields[] = {
     {21, 0x0F, 1, 12},   // month; the year is used as stored
 };
 
-void SetEntryTime() {
-  uint32_t stamp = uint32_t(Context.CurrentHeader.modDate) << 16 | Context.CurrentHeader.modTime;
+void SetEntryTime(ExtractRun* run) {
+  uint32_t stamp = uint32_t(run->header.modDate) << 16 | run->header.modTime;
   for (const DosField& field : kDosFields) {
     uint32_t value = (stamp >> field.shift) & field.mask;
     uint32_t kept = value < field.low ? field.low : value > field.high ? field.high : value;
     stamp = (stamp & ~(uint32_t(field.mask) << field.shift)) | kept << field.shift;
   }
-  SysSetFileDosTime(Context.OutputFile, uint16_t(stamp >> 16), uint16_t(stamp));
+  SysSetFileDosTime(run->outputFile, uint16_t(stamp >> 16), uint16_t(stamp));
 }
 
-static void ReportBadCrc(uint32_t computed) {
-  FormatText(MessageBuffer, kMessageBufferSize, MessageText(MSG_BAD_CRC), Context.DisplayName,
-             (unsigned long)computed, (unsigned long)Context.CurrentHeader.crc32);
-  FatalMessage(MessageBuffer);
+static void ReportBadCrc(ExtractRun* run, uint32_t computed) {
+  FormatText(Process.messageBuffer, kMessageBufferSize, MessageText(MSG_BAD_CRC), run->targetPath,
+             (unsigned long)computed, (unsigned long)run->header.crc32);
+  FatalMessage(Process.messageBuffer);
 }
 
-void DecodeEntry() {
+void DecodeEntry(ExtractRun* run) {
   // The entry's data is the decoder's input; the stored copy reads it as it stands.
-  ByteSource* input = &Decoder->input;
-  StartEntryInput(input);
-  Stage.StageCount = 0;
-  Stage.RunningCrc = 0xFFFFFFFF;
-  CreateOutputFile();
+  InflateState* decoder = run->decoder;
+  ByteSource* input = &decoder->input;
+  StartEntryInput(run, input);
+  run->stage.count = 0;
+  run->stage.runningCrc = 0xFFFFFFFF;
+  CreateOutputFile(run);
   bool damaged = false;
-  if (Context.DataLeft > 0) {
-    uint16_t method = Context.CurrentHeader.method;
+  if (run->dataLeft > 0) {
+    uint16_t method = run->header.method;
     if (method != 0 && method != 8) FatalError(MSG_BAD_METHOD);
-    ShowCurrentFile();
+    ShowCurrentFile(run->targetPath);
     // A damaged Deflate stream is reported as the CRC comparison below reports a damaged
     // entry, once the file is complete. Bytes left after the stream, within the entry's
     // compressed size, are read and dropped, so that the walk goes on just after the entry's
     // data, on whichever disk that is.
     if (method == 0) {
-      CopyStored(input);
+      CopyStored(run, input);
     } else {
-      Decoder->flush = StageOutput;
-      Decoder->sink = &Stage;
-      damaged = Inflate(Decoder) != kInflateOk;
+      decoder->flush = StageOutput;
+      decoder->sink = run;
+      damaged = Inflate(decoder) != kInflateOk;
       while (FillInput(input) != 0) {
       }
     }
   }
-  ++Context.FilesDone;
-  if (Stage.StageCount > 0) WritePiece(&Stage, Stage.StageBuffer, unsigned(Stage.StageCount));
-  if (!SysCommitFile(Context.OutputFile)) FatalFormat(MSG_WRITE_ERROR, Context.DisplayName);
-  SetEntryTime();
-  SysClose(Context.OutputFile);
-  Context.OutputFile = 0;
-  uint32_t computed = ~Stage.RunningCrc;
-  if (damaged || computed != Context.CurrentHeader.crc32) ReportBadCrc(computed);
+  ++run->filesDone;
+  if (run->stage.count > 0) WritePiece(run, run->stage.buffer, unsigned(run->stage.count));
+  if (!SysCommitFile(run->outputFile)) FatalFormat(MSG_WRITE_ERROR, run->targetPath);
+  SetEntryTime(run);
+  SysClose(run->outputFile);
+  run->outputFile = 0;
+  uint32_t computed = ~run->stage.runningCrc;
+  if (damaged || computed != run->header.crc32) ReportBadCrc(run, computed);
 }

@@ -31,8 +31,8 @@ int16_t ReadVolumeNumber(const char* root) {
 static int16_t AwaitLabelledDisk(const char* root, int16_t wanted) {
   int16_t found = ReadVolumeNumber(root);
   while (found == -1) {
-    FormatText(MessageBuffer, kMessageBufferSize, MessageText(MSG_BAD_DISK), int(wanted));
-    int answer = ShowMessageBox(MessageBuffer, MB_ABORTRETRYIGNORE | MB_ICONQUESTION);
+    FormatText(Process.messageBuffer, kMessageBufferSize, MessageText(MSG_BAD_DISK), int(wanted));
+    int answer = ShowMessageBox(Process.messageBuffer, MB_ABORTRETRYIGNORE | MB_ICONQUESTION);
     if (answer == IDABORT) SilentAbort();
     if (answer == IDIGNORE) return wanted;
     found = ReadVolumeNumber(root);
@@ -40,9 +40,9 @@ static int16_t AwaitLabelledDisk(const char* root, int16_t wanted) {
   return found;
 }
 
-// SelfPath with everything from its last '.' replaced by the extension.
+// The self-extractor's path with everything from its last '.' replaced by the extension.
 static void DiskFileName(char* path, unsigned size, bool exeNaming) {
-  TextCopy(path, SelfPath, size);
+  TextCopy(path, Process.selfPath, size);
   char* dot = nullptr;
   for (char* c = path; *c != 0; ++c) {
     if (*c == '.') dot = c;
@@ -55,32 +55,32 @@ static void DiskFileName(char* path, unsigned size, bool exeNaming) {
 // on past the end of this disk's file: the skip goes on in the next disks' files, asked for as
 // a short read asks for them, and lands exactly where the skipped bytes end. A seek alone
 // would leave the walk inside the entry's data on the next disk.
-void SkipOnDisks(uint32_t count) {
+void SkipOnDisks(ExtractRun* run, uint32_t count) {
   for (;;) {
-    long here = SysSeek(Context.ArchiveFile, 0, kSeekCur);
-    uint32_t left = uint32_t(SysSeek(Context.ArchiveFile, 0, kSeekEnd) - here);
+    long here = SysSeek(run->archiveFile, 0, kSeekCur);
+    uint32_t left = uint32_t(SysSeek(run->archiveFile, 0, kSeekEnd) - here);
     if (count <= left) {
-      SysSeek(Context.ArchiveFile, here + long(count), kSeekSet);
+      SysSeek(run->archiveFile, here + long(count), kSeekSet);
       return;
     }
     count -= left;
-    SelectDisk(int16_t(Context.CurrentDisk + 1), Context.SpannedExe);
+    SelectDisk(run, int16_t(run->currentDisk + 1), run->spannedExe);
   }
 }
 
-void SelectDisk(int16_t wanted, bool exeNaming) {
-  if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
-  Context.ArchiveFile = 0;
-  char root[4] = {SelfPath[0], ':', '\\', 0};
-  char drive[3] = {SelfPath[0], ':', 0};
+void SelectDisk(ExtractRun* run, int16_t wanted, bool exeNaming) {
+  if (run->archiveFile != 0) SysClose(run->archiveFile);
+  run->archiveFile = 0;
+  char root[4] = {Process.selfPath[0], ':', '\\', 0};
+  char drive[3] = {Process.selfPath[0], ':', 0};
   for (;;) {
-    Context.CurrentDisk = AwaitLabelledDisk(root, wanted);
-    if (Context.CurrentDisk == wanted) break;
-    FormatText(MessageBuffer, kMessageBufferSize, MessageText(MSG_INSERT_DISK), int(wanted), drive);
-    if (!AskOkCancel(MessageBuffer, false)) SilentAbort();
+    run->currentDisk = AwaitLabelledDisk(root, wanted);
+    if (run->currentDisk == wanted) break;
+    FormatText(Process.messageBuffer, kMessageBufferSize, MessageText(MSG_INSERT_DISK), int(wanted), drive);
+    if (!AskOkCancel(Process.messageBuffer, false)) SilentAbort();
   }
   char path[kFolderChars + 5];
   DiskFileName(path, sizeof path, exeNaming);
-  Context.ArchiveFile = SysOpenRead(path, true);
-  if (Context.ArchiveFile == 0) HeaderCorrupt();
+  run->archiveFile = SysOpenRead(path, true);
+  if (run->archiveFile == 0) HeaderCorrupt();
 }

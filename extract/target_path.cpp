@@ -56,10 +56,11 @@ static bool NamesDevice(const char* component, const char* end) {
 // length) ends the name early: the bytes after it never meet these rules, and "d/" cut from
 // "d/<NUL>x" would make a folder entry whose data, never skipped, could hide entries of its
 // own. The run ends before anything is created for the entry.
-static void RefuseUnsafeName(const char* name) {
+static void RefuseUnsafeName(const ExtractRun* run) {
+  const char* name = run->storedName;
   bool unsafe = *name == 0;
   if (IsSeparator(*name)) {
-    unsafe |= UnzipToFolder[0] == 0;
+    unsafe |= run->folder[0] == 0;
     ++name;
     unsafe |= IsSeparator(*name);
   }
@@ -69,33 +70,34 @@ static void RefuseUnsafeName(const char* name) {
     if (*c == 0 || IsSeparator(*c)) {
       unsafe |= LeadsUpward(component, c) || NamesDevice(component, c);
       if (*c == 0) {
-        unsafe |= unsigned(c - Context.EntryName) != Context.CurrentHeader.nameLength;
+        unsafe |= unsigned(c - run->storedName) != run->header.nameLength;
         break;
       }
       component = c + 1;
     }
   }
-  if (unsafe) FatalFormat(MSG_UNSAFE_NAME, Context.DisplayName);
+  if (unsafe) FatalFormat(MSG_UNSAFE_NAME, run->storedName);
 }
 
 // For files and folders alike: a single leading separator is dropped (two were refused), and
 // so is every empty component, which Windows reads as nothing ("a//b" is "a\b") but which
 // would have the folder walk look for a path ending in a separator. The first two characters,
 // where a UNC path has its two separators, stay as they are.
-void MakeTargetPath() {
-  char* name = Context.EntryName;
-  RefuseUnsafeName(name);
-  if (UnzipToFolder[0] != 0) {
-    char joined[kTargetPathChars + 1];
-    TextCopy(joined, UnzipToFolder, sizeof joined);
-    AppendSeparator(joined, sizeof joined);
-    TextAppend(joined, IsSeparator(*name) ? name + 1 : name, sizeof joined);
-    TextCopy(name, joined, sizeof Context.EntryName);
+void MakeTargetPath(ExtractRun* run) {
+  RefuseUnsafeName(run);
+  const char* name = run->storedName;
+  char* path = run->targetPath;
+  path[0] = 0;
+  if (run->folder[0] != 0) {
+    TextCopy(path, run->folder, sizeof run->targetPath);
+    AppendSeparator(path, sizeof run->targetPath);
+    if (IsSeparator(*name)) ++name;
   }
-  char* to = name;
-  for (const char* c = name; *c != 0; ++c) {
+  TextAppend(path, name, sizeof run->targetPath);
+  char* to = path;
+  for (const char* c = path; *c != 0; ++c) {
     bool separator = IsSeparator(*c);
-    if (separator && to > name + 1 && to[-1] == '\\') continue;
+    if (separator && to > path + 1 && to[-1] == '\\') continue;
     *to++ = separator ? '\\' : *c;
   }
   *to = 0;
@@ -133,12 +135,12 @@ static bool FolderAlreadyThere(char* path, char* end) {
 
 // The folders along the target path; a folder entry's ends in a separator, so its last
 // folder is created too.
-bool CreateFolders() {
+void CreateFolders(ExtractRun* run) {
   char path[kTargetPathChars + 1];
-  TextCopy(path, Context.EntryName, sizeof path);
+  TextCopy(path, run->targetPath, sizeof path);
   char* end = BaseName(path);
-  if (FolderAlreadyThere(path, end)) return true;
-  if (path[0] != 0 && path[1] == ':' && !DriveIsValid(path)) {
+  if (FolderAlreadyThere(path, end)) return;
+  if (path[0] != 0 && path[1] == ':' && !DriveIsValid(run, path)) {
     path[1] = 0;   // the message names the letter alone
     FatalFormat(MSG_BAD_DRIVE, path);
   }
@@ -152,16 +154,15 @@ bool CreateFolders() {
     }
     *at++ = '\\';
   }
-  return true;
 }
 
 // A drive found valid once in a run is not asked again: under Wine the question is a round
 // trip to a system service, and a run may make a folder for every few entries.
-bool DriveIsValid(const char* path) {
-  if (path[0] == Context.ProvenDrive) return true;
+bool DriveIsValid(ExtractRun* run, const char* path) {
+  if (path[0] == run->provenDrive) return true;
   char root[4] = {path[0], ':', '\\', 0};
   if (SysDriveType(root) <= 1) return false;
-  Context.ProvenDrive = path[0];
+  run->provenDrive = path[0];
   return true;
 }
 
@@ -181,12 +182,11 @@ const char* BaseName(const char* text) {
 
 char* BaseName(char* text) { return const_cast<char*>(BaseName(static_cast<const char*>(text))); }
 
-bool ConfirmOverwrite() {
-  if (OverwriteWithoutPrompt || !PathExists(Context.EntryName)) return true;
+bool ConfirmOverwrite(ExtractRun* run) {
+  if (run->overwrite || !PathExists(run->targetPath)) return true;
   // The meter is brought up to date while the question waits.
-  if (MeterShown) RefreshMeter(Percentage(Context.BytesDone, Config.totalSize));
-  TextCopy(Context.DisplayName, Context.EntryName, sizeof Context.DisplayName);
-  int answer = ShowMessageBox(ComposeMessage(MSG_OVERWRITE, Context.DisplayName), MB_YESNOCANCEL);
+  RefreshMeterBeforeQuestion(Percentage(run->bytesDone, Config.totalSize));
+  int answer = ShowMessageBox(ComposeMessage(MSG_OVERWRITE, run->targetPath), MB_YESNOCANCEL);
   if (answer == IDCANCEL) Unwind(kUnwindCancel);
   return answer == IDYES;
 }

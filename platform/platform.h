@@ -13,8 +13,8 @@ enum SeekOrigin { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
 FileHandle SysOpenRead(const char* path, bool denyWriters);
 FileHandle SysCreateFile(const char* path);                 // normal attributes, truncates
 long SysRead(FileHandle file, void* to, unsigned count);    // count read, or kIoError
-// Writes go to one file at a time, the one created last, at most 2048 bytes a call; the file
-// is committed and closed before the next is created.
+// Writes to `file`, at most 2048 bytes a call; the count written, or kIoError. A write may be
+// held back until SysCommitFile or SysClose, which report or drop a failure to put it down.
 long SysWrite(FileHandle file, const void* from, unsigned count);
 // The new position, or kIoError, of a file open for reading. `offset` is never negative;
 // positions up to 4 GB come back as the unsigned 32-bit value of the long.

@@ -21,10 +21,10 @@ static bool ComposeCommand(char* command) {
   char* end = value;
   while (*end != 0 && *end != ' ') ++end;
   *end = 0;
-  unsigned length = FormatText(command, kCommandRoom, "%s \"%s\"", value, SelfPath);
+  unsigned length = FormatText(command, kCommandRoom, "%s \"%s\"", value, Process.selfPath);
   // The first disk of a spanned set holds the archive under the .zip name: the path's last
   // three characters become zip.
-  if ((Config.flags & SFX_SPANNED) && !(Config.flags & SFX_SPANNED_EXE) && TextLength(SelfPath) >= 3) {
+  if ((Config.flags & SFX_SPANNED) && !(Config.flags & SFX_SPANNED_EXE) && TextLength(Process.selfPath) >= 3) {
     TextCopy(command + length - 4, "zip\"", 5);
   }
   return true;

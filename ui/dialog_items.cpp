@@ -2,7 +2,7 @@
 // reached through its dialog and id.
 #include "ui/ui.h"
 
-bool DialogFontInUse() { return UseDialogFont && DialogFont != nullptr; }
+bool DialogFontInUse() { return Ui.useDialogFont && Ui.dialogFont != nullptr; }
 
 void CentreWindow(HWND window) {
   RECT frame;
@@ -14,12 +14,12 @@ void CentreWindow(HWND window) {
 
 void SetUpDialog(HWND dialog) {
   // The dialog passes the font on to the controls that need it when it gets WM_SETFONT.
-  if (DialogFontInUse()) SendMessageA(dialog, WM_SETFONT, WPARAM(DialogFont), TRUE);
+  if (DialogFontInUse()) SendMessageA(dialog, WM_SETFONT, WPARAM(Ui.dialogFont), TRUE);
   CentreWindow(dialog);
 }
 
 void PassDialogFont(HWND dialog, int id) {
-  if (DialogFontInUse()) SendDlgItemMessageA(dialog, id, WM_SETFONT, WPARAM(DialogFont), TRUE);
+  if (DialogFontInUse()) SendDlgItemMessageA(dialog, id, WM_SETFONT, WPARAM(Ui.dialogFont), TRUE);
 }
 
 void SetItemText(HWND dialog, int id, const char* text) {

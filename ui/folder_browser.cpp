@@ -3,17 +3,18 @@
 
 void BrowseForFolder(HWND dialog) {
   IMalloc* allocator;
-  if (ShellGetMalloc(&allocator) != S_OK) return;
+  if (Ui.getMalloc(&allocator) != S_OK) return;
   char displayName[MAX_PATH];
   BROWSEINFOA info = {};
   info.hwndOwner = dialog;
   info.pszDisplayName = displayName;
   info.lpszTitle = MessageText(MSG_BROWSE_TITLE);
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_RETURNFSANCESTORS;
-  LPITEMIDLIST chosen = ShellBrowseForFolder(&info);
+  LPITEMIDLIST chosen = Ui.browseForFolder(&info);
   if (chosen != nullptr) {
-    // The shell writes at most MAX_PATH bytes, which UnzipToFolder holds.
-    if (ShellGetPathFromIdList(chosen, UnzipToFolder)) SetItemText(dialog, CTL_FOLDER, UnzipToFolder);
+    // The shell writes at most MAX_PATH bytes. The field holds the folder until Unzip takes it.
+    char folder[MAX_PATH];
+    if (Ui.pathFromIdList(chosen, folder)) SetItemText(dialog, CTL_FOLDER, folder);
     allocator->Free(chosen);
   }
   allocator->Release();

@@ -1,6 +1,6 @@
 // The main dialog: its set-up and the dispatch of its commands. The Unzip command and the
 // meter timer live in unzip_command.cpp, Browse in folder_browser.cpp.
-#include "app/default_folder.h"
+#include "app/unzip_folder.h"
 #include "base/report.h"
 #include "base/text.h"
 #include "ui/ui.h"
@@ -10,55 +10,48 @@ static const unsigned kIntroNameLimit = 24;
 static const unsigned kTextRoom = 300;   // introduction text and window title
 
 static void SetIntroAndTitle(HWND dialog) {
-  const char* name = BaseName(SelfPath);
+  const char* name = BaseName(Process.selfPath);
   char text[kTextRoom];
   const char* quoted = TextLength(name) > kIntroNameLimit ? MessageText(MSG_THIS_FILE) : name;
   FormatText(text, sizeof text, MessageText(MSG_INTRO), quoted);
   SetItemText(dialog, CTL_INTRO, text);
   FormatText(text, sizeof text, "%s - %s", kSfxCaption, name);
   const char* title = text;
-  if (Config.flags & SFX_TITLE_FROM_CAPTION) title = *SfxCaption != 0 ? SfxCaption : MessageText(MSG_SETUP);
+  if (Config.flags & SFX_TITLE_FROM_CAPTION) title = *Process.caption != 0 ? Process.caption : MessageText(MSG_SETUP);
   SendMessageA(dialog, WM_SETTEXT, 0, LPARAM(title));
 }
 
-// An empty folder gets the default; "." stands for the folder that holds the self-extractor,
-// which start-up made current.
-static void CompleteUnzipToFolder() {
-  if (UnzipToFolder[0] == 0) {
-    DefaultFolder(UnzipToFolder);
-  } else if (TextEqual(UnzipToFolder, ".")) {
-    SysCurrentFolder(UnzipToFolder, sizeof UnzipToFolder);
-  }
-}
+// The run the dialog's commands work with, given when the dialog is made.
+static ExtractRun* dialogRun;
 
-static void InitMainDialog(HWND dialog) {
+static void InitMainDialog(HWND dialog, ExtractRun* run) {
+  dialogRun = run;
   SetUpDialog(dialog);
-  if (!ShellBrowseForFolder || !ShellGetMalloc || !ShellGetPathFromIdList || !Win4OrLater)
+  if (!Ui.browseForFolder || !Ui.getMalloc || !Ui.pathFromIdList || !Process.win4OrLater)
     DestroyWindow(GetDlgItem(dialog, CTL_BROWSE));
-  SendDlgItemMessageA(dialog, CTL_OVERWRITE, BM_SETCHECK, OverwriteWithoutPrompt, 0);
+  SendDlgItemMessageA(dialog, CTL_OVERWRITE, BM_SETCHECK, run->overwrite, 0);
   ShowItem(dialog, CTL_METER, SW_HIDE);
-  Context.ExtractionRunning = false;
   SetIntroAndTitle(dialog);
   SendDlgItemMessageA(dialog, CTL_FOLDER, EM_LIMITTEXT, kFolderChars, 0);
-  CompleteUnzipToFolder();
-  SetItemText(dialog, CTL_FOLDER, UnzipToFolder);
-  MainWindow = dialog;
+  CompleteUnzipFolder(run);
+  SetItemText(dialog, CTL_FOLDER, run->folder);
+  Process.mainWindow = dialog;
   ShowItem(dialog, CTL_SPARE_CHECK, SW_HIDE);
   SetItemText(dialog, CTL_STATUS, "");
-  if (AutoUnzip) PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  if (Process.autoUnzip) PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   SetForegroundWindow(dialog);
   SetActiveWindow(dialog);
 }
 
-// The help text quotes the whole file name, so it is formed in MessageBuffer, which holds the
-// longest one.
+// The help text quotes the whole file name, so it is formed in the message buffer, which
+// holds the longest one.
 static void ShowHelp() {
-  ShowMessageBox(ComposeMessage(MSG_HELP, BaseName(SelfPath)), MB_OK);
+  ShowMessageBox(ComposeMessage(MSG_HELP, BaseName(Process.selfPath)), MB_OK);
 }
 
 static void RunCommand(HWND dialog, WPARAM command) {
   switch (command) {
-    case IDOK: RunUnzipCommand(dialog); break;
+    case IDOK: RunUnzipCommand(dialog, dialogRun); break;
     case IDCANCEL: EndDialog(dialog, 1); break;
     case CTL_HELP: ShowHelp(); break;
     case CTL_ABOUT: ShowMessageBox(MessageText(MSG_ABOUT), MB_OK); break;
@@ -75,12 +68,12 @@ static void PassFontToTexts(HWND dialog) {
   PassDialogFont(dialog, CTL_STATUS);
 }
 
-INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: InitMainDialog(dialog); return TRUE;
+    case WM_INITDIALOG: InitMainDialog(dialog, reinterpret_cast<ExtractRun*>(lParam)); return TRUE;
     case WM_SETFONT: PassFontToTexts(dialog); break;
     case WM_COMMAND: RunCommand(dialog, wParam); break;
-    case WM_TIMER: MeterTimerTick(dialog, wParam); break;
+    case WM_TIMER: MeterTimerTick(dialog, wParam, dialogRun); break;
   }
   return FALSE;
 }

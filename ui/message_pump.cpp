@@ -6,7 +6,7 @@
 
 // Clicks and keys count only when aimed at the dialog or one of its controls.
 static bool AimedAtDialog(HWND window) {
-  return window != nullptr && (window == MainWindow || GetParent(window) == MainWindow);
+  return window != nullptr && (window == Process.mainWindow || GetParent(window) == Process.mainWindow);
 }
 
 static bool AskAbort() {
@@ -30,7 +30,7 @@ bool PollAbort() {
       case WM_SETCURSOR:
       case WM_NCMOUSEMOVE:
       case WM_MOUSEMOVE:
-        SetCursor(WaitCursor);
+        SetCursor(Ui.waitCursor);
         break;
       case WM_CHAR:
         if ((message.lParam & 0x80000000) == 0) break;   // dropped

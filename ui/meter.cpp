@@ -14,21 +14,25 @@ void RegisterMeterClass(void* instance) {
   meterClass.lpfnWndProc = MeterWndProc;
   meterClass.cbWndExtra = 4;
   meterClass.hInstance = HINSTANCE(instance);
-  meterClass.hCursor = ArrowCursor;
+  meterClass.hCursor = Ui.arrowCursor;
   meterClass.lpszClassName = "Meter";
   RegisterClassA(&meterClass);
 }
 
+// The name the last ShowCurrentFile gave, null before the first: the run keeps it current.
+static const char* currentFile;
+
 void MeterLabel(char* to, unsigned size) {
-  FormatText(to, size, MessageText(MSG_UNZIPPING), BaseName(Context.DisplayName));
+  FormatText(to, size, MessageText(MSG_UNZIPPING), currentFile != nullptr ? BaseName(currentFile) : "");
 }
 
-void ShowCurrentFile() {
+void ShowCurrentFile(const char* name) {
+  currentFile = name;
   // A shown meter paints the label itself, at its next refresh.
-  if (MeterShown) return;
+  if (Ui.meterShown) return;
   char label[292];
   MeterLabel(label, sizeof label);
-  HWND window = HWND(MainWindow);
+  HWND window = HWND(Process.mainWindow);
   SetItemText(window, CTL_STATUS, label);
   InvalidateRect(GetDlgItem(window, CTL_STATUS), nullptr, FALSE);
 }
@@ -43,8 +47,8 @@ static const DWORD kPaintInterval = 100;   // milliseconds
 // A shown meter repaints itself, label included, when its position is set. While the meter is
 // hidden, the dialog is brought up to date for the status line instead.
 void RefreshMeter(unsigned percent) {
-  HWND window = HWND(MainWindow);
-  if (!MeterShown) {
+  HWND window = HWND(Process.mainWindow);
+  if (!Ui.meterShown) {
     UpdateWindow(window);
     return;
   }
@@ -52,6 +56,10 @@ void RefreshMeter(unsigned percent) {
   if (now - lastPaint < kPaintInterval) return;
   lastPaint = now;
   SendDlgItemMessageA(window, CTL_METER, MTR_SETPOS, percent, 0);
+}
+
+void RefreshMeterBeforeQuestion(unsigned percent) {
+  if (Ui.meterShown) RefreshMeter(percent);
 }
 
 // Selects a new 6-point meter font into the paint context and returns the font it replaced,

@@ -10,20 +10,24 @@
 static const unsigned kTemplateRoom = 600;
 static const int kPasswordRoom = 255;
 
-bool RunPasswordDialog(HWND owner) {
-  if (!AskPassword) return true;
+// The confirmed password: the dialog's own copy, which outlives the dialog for the next runs.
+static char* storedPassword;
+
+bool RunPasswordDialog(HWND owner, ExtractRun* run) {
+  if (!(Config.flags & SFX_ASK_PASSWORD)) return true;
   // Fixed memory from the system allocator is aligned as a dialog template must be.
   unsigned char* dialogTemplate = static_cast<unsigned char*>(SysAlloc(kTemplateRoom));
   if (dialogTemplate == nullptr) FatalError(MSG_NO_RESOURCE_MEMORY);
   // The template is part of the stub: when it does not unpack, the stub's file is damaged.
-  if (InflateToMemory(Decoder, PasswordTemplate, PasswordTemplateSize, dialogTemplate,
+  if (InflateToMemory(run->decoder, PasswordTemplate, PasswordTemplateSize, dialogTemplate,
                       kTemplateRoom) < 0) {
     SysFree(dialogTemplate);
     HeaderCorrupt();
   }
-  INT_PTR result = DialogBoxIndirectParamA(Instance, reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate),
-                                           owner, PasswordDialogProc, 0);
+  INT_PTR result = DialogBoxIndirectParamA(
+      Ui.instance, reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate), owner, PasswordDialogProc, 0);
   SysFree(dialogTemplate);
+  run->password = storedPassword;
   // A dialog that could not be created (-1) lets the run go on with the password it has.
   return LOBYTE(result) != 0;
 }
@@ -31,10 +35,10 @@ bool RunPasswordDialog(HWND owner) {
 // Replaces the stored password; false, with none stored, when there is no memory for it.
 static bool StorePassword(const char* password) {
   unsigned size = TextLength(password) + 1;
-  SysFree(StoredPassword);
-  StoredPassword = static_cast<char*>(SysAlloc(size));
-  if (StoredPassword == nullptr) return false;
-  TextCopy(StoredPassword, password, size);
+  SysFree(storedPassword);
+  storedPassword = static_cast<char*>(SysAlloc(size));
+  if (storedPassword == nullptr) return false;
+  TextCopy(storedPassword, password, size);
   return true;
 }
 

@@ -8,30 +8,30 @@
 #include "base/state.h"
 #include "extract/extract.h"
 
-// The program's own module; dialogs and the meter class are created from it. Set at start-up.
-extern HINSTANCE Instance;
-// Set at start-up for the double-byte code pages (Thai, Japanese, Chinese, Korean), whose
-// systems draw the dialogs' texts better in this font; never deleted, the process owns it.
-extern bool UseDialogFont;
-extern HFONT DialogFont;
-// Shared system cursors: loaded once at start-up and never destroyed.
-extern HCURSOR WaitCursor;
-extern HCURSOR ArrowCursor;
-
 // The folder browser lives in Shell32.dll, which older systems lack or which may lack one of
-// these functions: they are looked up by name at start-up, each may be null. The library is
-// loaded at start-up and freed at shutdown.
+// its functions: they are looked up by name at start-up, each may be null.
 typedef LPITEMIDLIST(WINAPI* BrowseForFolderFunction)(LPBROWSEINFOA info);
 typedef HRESULT(WINAPI* GetMallocFunction)(IMalloc** allocator);
 typedef BOOL(WINAPI* PathFromIdListFunction)(LPCITEMIDLIST list, char* path);
-extern HMODULE Shell32;
-extern BrowseForFolderFunction ShellBrowseForFolder;
-extern GetMallocFunction ShellGetMalloc;
-extern PathFromIdListFunction ShellGetPathFromIdList;
 
-// The id SetTimer gave the meter's delay timer, 0 while none runs. MeterShown (extract.h)
-// says whether the meter has been made visible in the current run.
-extern UINT_PTR MeterTimer;
+// The handles the user interface keeps for the whole process, set at start-up.
+struct UiHandles {
+  HINSTANCE instance;          // the program's own module: dialogs and the meter class
+  // Set for the double-byte code pages (Thai, Japanese, Chinese, Korean), whose systems draw
+  // the dialogs' texts better in this font; never deleted, the process owns it.
+  bool useDialogFont;
+  // Whether the meter has been made visible in the current run.
+  bool meterShown;
+  HFONT dialogFont;
+  HCURSOR waitCursor;          // shared system cursors, never destroyed
+  HCURSOR arrowCursor;
+  HMODULE shell32;             // loaded at start-up, freed at shutdown
+  BrowseForFolderFunction browseForFolder;
+  GetMallocFunction getMalloc;
+  PathFromIdListFunction pathFromIdList;
+  UINT_PTR meterTimer;         // the id SetTimer gave the meter's delay, 0 while none runs
+};
+extern UiHandles Ui;
 const UINT_PTR IDT_METER = 69;
 
 // Controls of the main dialog and of the password dialog.
@@ -61,16 +61,17 @@ void ShowItem(HWND dialog, int id, int command);                 // SW_SHOW or S
 
 // Main dialog.
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-void RunUnzipCommand(HWND dialog);
-void MeterTimerTick(HWND dialog, WPARAM timer);
+void RunUnzipCommand(HWND dialog, ExtractRun* run);
+void MeterTimerTick(HWND dialog, WPARAM timer, const ExtractRun* run);
 void BrowseForFolder(HWND dialog);
 
 // Progress meter.
 LRESULT CALLBACK MeterWndProc(HWND meter, UINT message, WPARAM wParam, LPARAM lParam);
 void MeterLabel(char* to, unsigned size);
 
-// Password dialog.
-bool RunPasswordDialog(HWND owner);
+// Password dialog: asked for when the self-extractor is password-protected; the run gets the
+// confirmed password. False when the user cancelled.
+bool RunPasswordDialog(HWND owner, ExtractRun* run);
 INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Hands the self-extractor to the installed archive manager; true when it was started.

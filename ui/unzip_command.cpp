@@ -2,6 +2,7 @@
 // takes the status line's place, at once for big archives and after a short delay for small
 // ones, so that a quick run does not flash it.
 #include "app/default_folder.h"
+#include "app/unzip_folder.h"
 #include "base/report.h"
 #include "base/text.h"
 #include "ui/ui.h"
@@ -12,7 +13,7 @@ static const UINT kMeterDelay = 500;   // milliseconds
 
 static void ShowMeter(HWND dialog) {
   ShowItem(dialog, CTL_STATUS, SW_HIDE);
-  MeterShown = true;
+  Ui.meterShown = true;
   ShowItem(dialog, CTL_METER, SW_SHOW);
 }
 
@@ -21,18 +22,18 @@ static void SetMeter(HWND dialog, UINT message, WPARAM value) {
 }
 
 static void PrepareMeter(HWND dialog) {
-  MeterShown = false;
+  Ui.meterShown = false;
   if (GetDlgItem(dialog, CTL_METER) == nullptr) return;
   SetMeter(dialog, MTR_SETPOS, 0);
   SetMeter(dialog, MTR_SETRANGE, 100);
   if (int32_t(Config.endRecordStart) < kDelayedMeterLimit && !(Config.flags & SFX_SPANNED))
-    MeterTimer = SetTimer(dialog, IDT_METER, kMeterDelay, nullptr);
-  if (MeterTimer == 0) ShowMeter(dialog);
+    Ui.meterTimer = SetTimer(dialog, IDT_METER, kMeterDelay, nullptr);
+  if (Ui.meterTimer == 0) ShowMeter(dialog);
 }
 
 static void StopMeterTimer(HWND dialog) {
-  if (MeterTimer != 0) KillTimer(dialog, IDT_METER);
-  MeterTimer = 0;
+  if (Ui.meterTimer != 0) KillTimer(dialog, IDT_METER);
+  Ui.meterTimer = 0;
 }
 
 static void Repaint(HWND dialog) {
@@ -40,73 +41,73 @@ static void Repaint(HWND dialog) {
   UpdateWindow(dialog);
 }
 
-// False when the folder field cannot be used; the user has been told why.
-static bool AcceptFolder(HWND dialog) {
-  GetItemText(dialog, CTL_FOLDER, UnzipToFolder, kFolderChars + 1);
+// The folder field's text becomes the run's folder; false when it cannot be used, and the user
+// has been told why.
+static bool AcceptFolder(HWND dialog, ExtractRun* run) {
+  char folder[kFolderChars + 1];
+  GetItemText(dialog, CTL_FOLDER, folder, sizeof folder);
   const char* problem = nullptr;
-  if (UnzipToFolder[0] == 0) {
+  if (folder[0] == 0) {
     problem = MessageText(MSG_NO_FOLDER);
-  } else if (FolderNameUnusable(UnzipToFolder)) {
+  } else if (FolderNameUnusable(folder)) {
     problem = MessageText(MSG_UNUSABLE_FOLDER);
   }
   if (problem != nullptr) ShowMessageBox(problem, MB_ICONERROR);
+  SetUnzipFolder(run, folder);
   return problem == nullptr;
 }
 
-static void ReportResult(HWND dialog, int result) {
+static void ReportResult(HWND dialog, const ExtractRun* run, int result) {
   if (result != 0) {
     SetItemText(dialog, CTL_STATUS, MessageText(MSG_ABORTED));
     EndDialog(dialog, 1);
     return;
   }
   char text[300];
-  FormatText(text, sizeof text, MessageText(MSG_FILES_DONE), int(Context.FilesDone));
+  FormatText(text, sizeof text, MessageText(MSG_FILES_DONE), int(run->filesDone));
   SetItemText(dialog, CTL_STATUS, text);
-  if (AutoUnzip) {
-    ExitCode = kExitDone;   // the one outcome an unattended run reports as success
+  if (Process.autoUnzip) {
+    Process.exitCode = kExitDone;   // the one outcome an unattended run reports as success
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   } else {
     ShowMessageBox(text, MB_OK);
   }
 }
 
-static void Extract(HWND dialog) {
+static void Extract(HWND dialog, ExtractRun* run) {
   PrepareMeter(dialog);
-  Context.BytesDone = 0;
-  Context.LastMark = 0;
-  Context.FilesDone = 0;
-  int result = ExtractAll();
+  int result = ExtractAll(run);
   StopMeterTimer(dialog);
   SetMeter(dialog, MTR_SETPOS, 100);
   Repaint(dialog);
-  if (MeterShown) ShowItem(dialog, CTL_METER, SW_HIDE);
+  if (Ui.meterShown) ShowItem(dialog, CTL_METER, SW_HIDE);
   Repaint(dialog);
   SetItemText(dialog, CTL_STATUS, "");
-  ReportResult(dialog, result);
+  ReportResult(dialog, run, result);
 }
 
 static void EnableUnzip(HWND dialog, BOOL enable) { EnableWindow(GetDlgItem(dialog, IDOK), enable); }
 
-void RunUnzipCommand(HWND dialog) {
+void RunUnzipCommand(HWND dialog, ExtractRun* run) {
   // From the first Unzip on, Enter means Close.
   SendMessageA(dialog, DM_SETDEFID, IDCANCEL, 0);
   SendDlgItemMessageA(dialog, IDOK, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
   SendDlgItemMessageA(dialog, IDCANCEL, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
   EnableUnzip(dialog, FALSE);
-  OverwriteWithoutPrompt = SendDlgItemMessageA(dialog, CTL_OVERWRITE, BM_GETCHECK, 0, 0) != 0;
-  if (AcceptFolder(dialog)) {
+  run->overwrite = SendDlgItemMessageA(dialog, CTL_OVERWRITE, BM_GETCHECK, 0, 0) != 0;
+  if (AcceptFolder(dialog, run)) {
     SetItemText(dialog, CTL_STATUS, "");
-    if (RunPasswordDialog(dialog)) Extract(dialog);
+    if (RunPasswordDialog(dialog, run)) Extract(dialog, run);
   }
   EnableUnzip(dialog, TRUE);
 }
 
-void MeterTimerTick(HWND dialog, WPARAM timer) {
+void MeterTimerTick(HWND dialog, WPARAM timer, const ExtractRun* run) {
   // While a box owned by the dialog is up, ticks wait and the timer keeps running.
   if (timer != IDT_METER || GetLastActivePopup(dialog) != dialog) return;
   StopMeterTimer(dialog);
   HWND meter = GetDlgItem(dialog, CTL_METER);
-  if (meter == nullptr || !Context.ExtractionRunning || Context.BytesDone >= Config.totalSize / 3)
+  if (meter == nullptr || !run->running || run->bytesDone >= Config.totalSize / 3)
     return;
   ShowMeter(dialog);
   InvalidateRect(meter, nullptr, FALSE);

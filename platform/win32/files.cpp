@@ -13,8 +13,8 @@ namespace {
 const unsigned kBlockSize = 65536;
 const unsigned kCorePiece = 2048;
 
-// Written: the first writeCount bytes of writeBlock are not put down yet. (A count rather than
-// an end pointer: the stub has no initialised data, which would cost a section.)
+// Written to writeFile: the first writeCount bytes of writeBlock are not put down yet. (A count
+// rather than an end pointer: the stub has no initialised data, which would cost a section.)
 FileHandle writeFile;
 unsigned char writeBlock[kBlockSize];
 unsigned writeCount;
@@ -47,13 +47,9 @@ FileHandle SysOpenRead(const char* path, bool denyWriters) {
   return file == HFILE_ERROR ? 0 : FileHandle(file);
 }
 
-// The block gathers the writes of the file created last: the core writes one file at a time,
-// and commits and closes it before it creates the next.
 FileHandle SysCreateFile(const char* path) {
   HFILE file = _lcreat(path, 0);
-  if (file == HFILE_ERROR) return 0;
-  writeFile = FileHandle(file);
-  return writeFile;
+  return file == HFILE_ERROR ? 0 : FileHandle(file);
 }
 
 long SysRead(FileHandle file, void* to, unsigned count) {
@@ -62,8 +58,13 @@ long SysRead(FileHandle file, void* to, unsigned count) {
 
 // Gathered: a write the disk will not take shows when the block is put down, at the latest
 // in SysCommitFile, still while the same entry is being written. The core writes 2048 bytes
-// at most at a time.
-long SysWrite(FileHandle, const void* from, unsigned count) {
+// at most at a time. The block holds one file's writes: a write to another file puts down
+// what the block holds first.
+long SysWrite(FileHandle file, const void* from, unsigned count) {
+  if (file != writeFile) {
+    if (!PutDown()) return kIoError;
+    writeFile = file;
+  }
   if (count > kBlockSize - writeCount && !PutDown()) return kIoError;
   __builtin_memcpy(writeBlock + writeCount, from, count);
   writeCount += count;
@@ -84,7 +85,10 @@ bool SysCommitFile(FileHandle file) { return file != writeFile || PutDown(); }
 
 // A failure to put down the last writes here has nobody to tell: what the disk took stays.
 void SysClose(FileHandle file) {
-  if (file == writeFile) PutDown();
+  if (file == writeFile) {
+    PutDown();
+    writeFile = 0;
+  }
   _lclose(HFILE(file));
 }
 

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "app/unzip_folder.h"
 #include "base/messages.h"
 #include "base/state.h"
 #include "base/text.h"
@@ -20,6 +21,7 @@
 namespace {
 
 std::string root, archivePath, outPath;
+ExtractRun run;
 
 void RemoveTree(const std::string& path) {
   struct stat status;
@@ -56,14 +58,9 @@ void PrepareOnce() {
   root = pattern;
   archivePath = root + "/archive.zip";
   outPath = root + "/out";
-  AssembleSignatures();
-  BuildCrcTable();
-  Decoder = static_cast<InflateState*>(SysAlloc(sizeof(InflateState)));
-  InputBuffer = static_cast<unsigned char*>(SysAlloc(kInputBufferSize));
-  Stage.StageBuffer = static_cast<unsigned char*>(SysAlloc(kStageBufferSize));
-  MessageBuffer = static_cast<char*>(SysAlloc(kMessageBufferSize));
-  if (!UnpackResources()) abort();
-  TextCopy(SelfPath, archivePath.c_str(), sizeof SelfPath);
+  Process.messageBuffer = static_cast<char*>(SysAlloc(kMessageBufferSize));
+  if (!PrepareRun(&run) || !UnpackResources(run.decoder)) abort();
+  TextCopy(Process.selfPath, archivePath.c_str(), sizeof Process.selfPath);
   atexit([] { RemoveTree(root); });
 }
 
@@ -78,18 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
 
   HostResetScript();
   static char password[] = "secret";
-  StoredPassword = (size & 1) ? password : nullptr;   // the length picks the cases, not the bytes
+  run.password = (size & 1) ? password : nullptr;   // the length picks the cases, not the bytes
   Config.zipStart = 0;
   Config.totalSize = uint32_t(size * 3);
-  Context.ArchiveFile = SysOpenRead(archivePath.c_str(), true);
-  TextCopy(UnzipToFolder, outPath.c_str(), sizeof UnzipToFolder);
-  OverwriteWithoutPrompt = (size & 2) != 0;
-  Context.FilesDone = 0;
-  Context.BytesDone = Context.LastMark = 0;
-  int result = ExtractAll();
-  if (result < 0 || result > 2 || Context.OutputFile != 0 || Context.ExtractionRunning) abort();
-  SysClose(Context.ArchiveFile);
-  Context.ArchiveFile = 0;
+  run.archiveFile = SysOpenRead(archivePath.c_str(), true);
+  SetUnzipFolder(&run, outPath.c_str());
+  run.overwrite = (size & 2) != 0;
+  int result = ExtractAll(&run);
+  if (result < 0 || result > 2 || run.outputFile != 0 || run.running) abort();
+  SysClose(run.archiveFile);
+  run.archiveFile = 0;
   CheckNothingEscaped();
   return 0;
 }

@@ -22,6 +22,7 @@ long abortAtPoll;   // 0: never
 std::vector<unsigned> meterRefreshes;
 std::vector<std::string> shownFiles;
 bool waitCursorShown;
+bool meterShown;
 
 // The answer Enter gives: the default button of the box's button set.
 int DefaultAnswer(unsigned style) {
@@ -43,7 +44,6 @@ int DefaultAnswer(unsigned style) {
 }  // namespace
 
 int HostMainDialogRuns;
-bool MeterShown;
 
 int ShowBox(void* owner, const char* text, const char* caption, unsigned style) {
   int answer = DefaultAnswer(style);
@@ -61,7 +61,7 @@ int ShowBox(void* owner, const char* text, const char* caption, unsigned style) 
 
 void PrepareInterface(void*) {}
 void RegisterMeterClass(void*) {}
-void RunMainDialog(const void*) { ++HostMainDialogRuns; }
+void RunMainDialog(const void*, ExtractRun*) { ++HostMainDialogRuns; }
 void ReleaseInterface() {}
 
 bool PollAbort() {
@@ -69,8 +69,11 @@ bool PollAbort() {
   return abortAtPoll != 0 && polls == abortAtPoll;
 }
 
-void ShowCurrentFile() { shownFiles.push_back(Context.DisplayName); }
+void ShowCurrentFile(const char* name) { shownFiles.push_back(name); }
 void RefreshMeter(unsigned percent) { meterRefreshes.push_back(percent); }
+void RefreshMeterBeforeQuestion(unsigned percent) {
+  if (meterShown) meterRefreshes.push_back(percent);
+}
 void ShowWaitCursor(bool wait) { waitCursorShown = wait; }
 
 void HostQueueAnswer(int answer, std::function<void()> onShow) {
@@ -82,6 +85,7 @@ long HostPollCount() { return polls; }
 const std::vector<unsigned>& HostMeterRefreshes() { return meterRefreshes; }
 const std::vector<std::string>& HostShownFiles() { return shownFiles; }
 bool HostWaitCursorShown() { return waitCursorShown; }
+void HostShowMeter(bool shown) { meterShown = shown; }
 
 void HostResetScript() {
   HostResetMachine();
@@ -91,5 +95,5 @@ void HostResetScript() {
   meterRefreshes.clear();
   shownFiles.clear();
   waitCursorShown = false;
-  MeterShown = false;
+  meterShown = false;
 }

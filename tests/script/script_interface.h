@@ -34,10 +34,12 @@ void HostAbortAtPoll(long poll);
 long HostPollCount();
 
 // The user-interface hooks of a run, as recorded.
-const std::vector<unsigned>& HostMeterRefreshes();   // each RefreshMeter percentage
-const std::vector<std::string>& HostShownFiles();    // DisplayName at each ShowCurrentFile
+// Each RefreshMeter percentage, and RefreshMeterBeforeQuestion's while the meter is shown.
+const std::vector<unsigned>& HostMeterRefreshes();
+const std::vector<std::string>& HostShownFiles();    // the name given to each ShowCurrentFile
 bool HostWaitCursorShown();
+void HostShowMeter(bool shown);   // as the dialog shows its meter; hidden after a reset
 
 // Back to the start: the machine as HostResetMachine leaves it, no boxes queued or recorded,
-// no records, no abort planned, MeterShown clear.
+// no records, no abort planned, the meter hidden.
 void HostResetScript();

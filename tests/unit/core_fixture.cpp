@@ -5,7 +5,8 @@
 #include "base/messages.h"
 #include "base/state.h"
 #include "decode/decode.h"
-#include "extract/extract.h"
+
+ExtractRun TestRun;
 
 template <typename T>
 static void AllocateOnce(T** block, unsigned size) {
@@ -13,13 +14,9 @@ static void AllocateOnce(T** block, unsigned size) {
 }
 
 void PrepareCore() {
-  AssembleSignatures();
-  BuildCrcTable();
-  AllocateOnce(&Decoder, sizeof(InflateState));
-  AllocateOnce(&InputBuffer, kInputBufferSize);
-  AllocateOnce(&Stage.StageBuffer, kStageBufferSize);
-  AllocateOnce(&SfxCaption, kCaptionSize);
-  AllocateOnce(&InfoText, kInfoTextSize);
-  AllocateOnce(&MessageBuffer, kMessageBufferSize);
-  if (MessageTable == nullptr && !UnpackResources()) abort();
+  if (TestRun.decoder == nullptr && !PrepareRun(&TestRun)) abort();
+  AllocateOnce(&Process.caption, kCaptionSize);
+  AllocateOnce(&Process.infoText, kInfoTextSize);
+  AllocateOnce(&Process.messageBuffer, kMessageBufferSize);
+  if (MessageTable == nullptr && !UnpackResources(TestRun.decoder)) abort();
 }

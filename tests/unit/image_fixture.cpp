@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/startup.h"
+#include "app/unzip_folder.h"
 #include "base/report.h"
 #include "base/state.h"
 #include "base/text.h"
@@ -333,26 +335,23 @@ Image ImageFromFile(const std::string& path) {
 void LoadImage(const Image& image, const std::string& path) {
   PrepareCore();
   WriteFileBytes(path, image.bytes);
-  TextCopy(SelfPath, path.c_str(), sizeof SelfPath);
+  TextCopy(Process.selfPath, path.c_str(), sizeof Process.selfPath);
   Config.headerStart = image.headerStart;
   Config.zipStart = image.zipStart;
   Config.endRecordStart = image.endRecordStart;
   Config.totalSize = image.totalSize;
   Config.flags = 0;
-  Context.Spanned = Context.SpannedExe = false;
-  Context.CurrentDisk = 1;
-  if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
-  Context.ArchiveFile = SysOpenRead(SelfPath, true);
-  if (Context.ArchiveFile == 0) throw std::runtime_error("cannot open " + path);
+  TestRun.spanned = TestRun.spannedExe = false;
+  TestRun.currentDisk = 1;
+  if (TestRun.archiveFile != 0) SysClose(TestRun.archiveFile);
+  TestRun.archiveFile = SysOpenRead(Process.selfPath, true);
+  if (TestRun.archiveFile == 0) throw std::runtime_error("cannot open " + path);
 }
 
 int RunExtract(const std::string& folder, bool overwrite) {
-  TextCopy(UnzipToFolder, folder.c_str(), sizeof UnzipToFolder);
-  OverwriteWithoutPrompt = overwrite;
-  Context.FilesDone = 0;
-  Context.BytesDone = 0;
-  Context.LastMark = 0;
-  return ExtractAll();
+  SetUnzipFolder(&TestRun, folder.c_str());
+  TestRun.overwrite = overwrite;
+  return ExtractAll(&TestRun);
 }
 
 std::vector<std::string> BoxTexts() {
@@ -362,7 +361,7 @@ std::vector<std::string> BoxTexts() {
 }
 
 std::string ReadFailureText(int code) {
-  return std::string("Error reading ") + SelfPath +
+  return std::string("Error reading ") + Process.selfPath +
          ".  Possible cause: bad disk or file transfer error. <" + std::to_string(code) + ">";
 }
 

@@ -74,10 +74,10 @@ Image MakeImage(const std::string& zip, const std::string& defaultFolder = "");
 // An image the builder made, with the offsets its configuration record holds.
 Image ImageFromFile(const std::string& path);
 
-// Writes the image to `path` and makes it the running self-extractor: SelfPath, the
+// Writes the image to `path` and makes it the running self-extractor: Process.selfPath, the
 // configuration record and the open ArchiveFile, on a single-file archive.
 void LoadImage(const Image& image, const std::string& path);
-// One run, as the Unzip command starts it: counters zeroed, folder and overwrite rule set.
+// One run, as the Unzip command starts it: folder and overwrite rule set.
 int RunExtract(const std::string& folder, bool overwrite = false);
 
 // The texts of the message boxes shown since the script was reset.

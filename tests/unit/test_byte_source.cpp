@@ -33,7 +33,7 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
                                               static_cast<std::streamsize>(bytes.size()));
 }
 
-long Position() { return SysSeek(Context.ArchiveFile, 0, kSeekCur); }
+long Position() { return SysSeek(TestRun.archiveFile, 0, kSeekCur); }
 
 // A raw Deflate stream of `data`, as zlib makes it.
 Bytes Deflate(const Bytes& data) {
@@ -58,24 +58,24 @@ class ByteSourceTest : public ::testing::Test {
     folder_ = ::testing::TempDir() + "byte_source_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
     ASSERT_EQ(system(("rm -rf '" + folder_ + "' && mkdir -p '" + folder_ + "'").c_str()), 0);
-    Context.Spanned = false;
-    Context.CurrentDisk = 1;
-    AskPassword = false;
-    StartEntryInput(&input_);
+    TestRun.spanned = false;
+    TestRun.currentDisk = 1;
+    TestRun.encrypted = false;
+    StartEntryInput(&TestRun, &input_);
   }
   void TearDown() override {
-    if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
-    Context.ArchiveFile = 0;
-    Context.Spanned = false;
+    if (TestRun.archiveFile != 0) SysClose(TestRun.archiveFile);
+    TestRun.archiveFile = 0;
+    TestRun.spanned = false;
     HostResetScript();
   }
   // Opens a file holding `bytes` as the archive, with an entry of `size` bytes at its start.
   void OpenArchive(const Bytes& bytes, uint32_t size) {
     WriteFile(folder_ + "/archive", bytes);
-    Context.ArchiveFile = SysOpenRead((folder_ + "/archive").c_str(), false);
-    ASSERT_NE(Context.ArchiveFile, 0);
-    Context.DataLeft = size;
-    StartEntryInput(&input_);
+    TestRun.archiveFile = SysOpenRead((folder_ + "/archive").c_str(), false);
+    ASSERT_NE(TestRun.archiveFile, 0);
+    TestRun.dataLeft = size;
+    StartEntryInput(&TestRun, &input_);
   }
   std::string folder_;
   ByteSource input_;
@@ -96,15 +96,15 @@ TEST_F(ByteSourceTest, RefillsStopAtTheEntrysEnd) {
     Bytes got{byte};
     while (NextByte(&input_, &byte)) got.push_back(byte);
     EXPECT_EQ(got, Bytes(file.begin(), file.begin() + c.entrySize)) << c.entrySize << "-byte entry";
-    EXPECT_EQ(Context.DataLeft, 0u);
+    EXPECT_EQ(TestRun.dataLeft, 0u);
     // End is final and never reads again: the file stays just after the entry.
     byte = 0xA5;
     for (int i = 0; i < 10; i++)
       EXPECT_FALSE(NextByte(&input_, &byte)) << "request " << i << " after end";
     EXPECT_EQ(byte, 0xA5) << "end leaves the byte as it was";
     EXPECT_EQ(Position(), static_cast<long>(c.entrySize)) << c.entrySize << "-byte entry";
-    SysClose(Context.ArchiveFile);
-    Context.ArchiveFile = 0;
+    SysClose(TestRun.archiveFile);
+    TestRun.archiveFile = 0;
   }
 }
 
@@ -114,17 +114,17 @@ TEST_F(ByteSourceTest, RefillsStopAtTheEntrysEnd) {
 // archive is neither read nor counted off.
 TEST_F(ByteSourceTest, MemoryModeHandsOutTheBlockAndNeverTheFile) {
   OpenArchive(Pattern(3000, 1), 3000);
-  StartEntryInput(&Decoder->input);
+  StartEntryInput(&TestRun, &TestRun.decoder->input);
   Bytes text = Pattern(5000, 9);
   Bytes stream = Deflate(text);
   Bytes out(text.size());
-  EXPECT_EQ(InflateToMemory(Decoder, stream.data(), stream.size(), out.data(), out.size()),
+  EXPECT_EQ(InflateToMemory(TestRun.decoder, stream.data(), stream.size(), out.data(), out.size()),
             static_cast<long>(text.size()));
   EXPECT_EQ(out, text);
-  EXPECT_EQ(InflateToMemory(Decoder, stream.data(), stream.size() - 1, out.data(), out.size()), -1)
+  EXPECT_EQ(InflateToMemory(TestRun.decoder, stream.data(), stream.size() - 1, out.data(), out.size()), -1)
       << "the stream without its last byte";
   EXPECT_EQ(Position(), 0) << "the archive was not read";
-  EXPECT_EQ(Context.DataLeft, 3000u);
+  EXPECT_EQ(TestRun.dataLeft, 3000u);
 }
 
 TEST_F(ByteSourceTest, TruncatedArchiveIsAReadFailure) {
@@ -154,10 +154,10 @@ TEST_F(ByteSourceTest, SpannedEntryContinuesOnTheNextDisk) {
     HostMapDrive('A', folder_, 2);
     HostSetVolumeLabel('A', "PKBACK# 002");
     WriteFile(folder_ + "/SETUP.EXE", Bytes(entry.begin() + c.onFirst, entry.end()));
-    TextCopy(SelfPath, "A:\\SETUP.ZIP", sizeof SelfPath);
-    Context.Spanned = true;
-    Context.SpannedExe = true;
-    Context.CurrentDisk = 1;
+    TextCopy(Process.selfPath, "A:\\SETUP.ZIP", sizeof Process.selfPath);
+    TestRun.spanned = true;
+    TestRun.spannedExe = true;
+    TestRun.currentDisk = 1;
     Bytes got;
     int code = CatchUnwind([this, &got] {
       unsigned char byte;
@@ -165,11 +165,11 @@ TEST_F(ByteSourceTest, SpannedEntryContinuesOnTheNextDisk) {
     });
     EXPECT_EQ(code, 0) << "no failure with " << c.onFirst << " bytes on disk 1";
     EXPECT_EQ(got, entry) << c.onFirst << " bytes on disk 1";
-    EXPECT_EQ(Context.CurrentDisk, 2);
+    EXPECT_EQ(TestRun.currentDisk, 2);
     EXPECT_TRUE(HostBoxes().empty()) << "the right disk was in the drive";
     EXPECT_EQ(Position(), static_cast<long>(3000 - c.onFirst)) << "disk 2 read to the entry's end";
-    SysClose(Context.ArchiveFile);
-    Context.ArchiveFile = 0;
+    SysClose(TestRun.archiveFile);
+    TestRun.archiveFile = 0;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "app/unzip_folder.h"
 #include "base/state.h"
 #include "base/text.h"
 #include "tests/unit/core_fixture.h"
@@ -60,11 +61,11 @@ TEST(ParseCommandLine, ReadsAutoAndNoAutoWithTheirFolder) {
   PrepareCore();
   for (const ParseCase& c : kParseCases) {
     std::string arguments = c.arguments;
-    AutoUnzip = c.autoBefore;
-    TextCopy(UnzipToFolder, "Header", sizeof UnzipToFolder);
-    ParseCommandLine(arguments.data());
-    EXPECT_EQ(AutoUnzip, c.autoAfter) << "arguments: " << c.arguments;
-    EXPECT_STREQ(UnzipToFolder, c.folderAfter) << "arguments: " << c.arguments;
+    Process.autoUnzip = c.autoBefore;
+    SetUnzipFolder(&TestRun, "Header");
+    ParseCommandLine(&TestRun, arguments.data());
+    EXPECT_EQ(Process.autoUnzip, c.autoAfter) << "arguments: " << c.arguments;
+    EXPECT_STREQ(TestRun.folder, c.folderAfter) << "arguments: " << c.arguments;
     if (c.argumentsAfter != nullptr) {
       EXPECT_EQ(arguments, c.argumentsAfter);
     }
@@ -72,7 +73,7 @@ TEST(ParseCommandLine, ReadsAutoAndNoAutoWithTheirFolder) {
 }
 
 // Start-up decides before the image is read whether the run is unattended, with the image's
-// flag standing for AutoUnzip before the command line is read; ParseCommandLine must agree.
+// flag standing in until the command line is read; ParseCommandLine must agree.
 TEST(AsksAutoUnzip, MakesParseCommandLinesChoiceWithoutChangingTheText) {
   PrepareCore();
   const uint32_t flags = Config.flags;
@@ -88,8 +89,8 @@ TEST(AsksAutoUnzip, MakesParseCommandLinesChoiceWithoutChangingTheText) {
 TEST(ParseCommandLine, CutsAFolderLongerThanItsBuffer) {
   PrepareCore();
   std::string arguments = "-AUTO " + std::string(300, 'f');
-  ParseCommandLine(arguments.data());
-  EXPECT_EQ(std::string(UnzipToFolder), std::string(kFolderChars, 'f'));
+  ParseCommandLine(&TestRun, arguments.data());
+  EXPECT_EQ(std::string(TestRun.folder), std::string(kFolderChars, 'f'));
 }
 
 }  // namespace

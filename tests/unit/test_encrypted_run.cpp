@@ -12,6 +12,7 @@
 #include "base/state.h"
 #include "extract/extract.h"
 #include "tests/script/script_interface.h"
+#include "tests/unit/core_fixture.h"
 #include "tests/unit/image_fixture.h"
 
 namespace {
@@ -93,15 +94,15 @@ class EncryptedRun : public ::testing::Test {
  protected:
   void SetUp() override {
     HostResetScript();
-    StoredPassword = nullptr;
-    MainWindow = nullptr;
+    TestRun.password = nullptr;
+    Process.mainWindow = nullptr;
   }
-  void TearDown() override { StoredPassword = nullptr; }
+  void TearDown() override { TestRun.password = nullptr; }
 
   // The password the user confirmed; null for none.
   void Enter(const char* password) {
     entered = password != nullptr ? password : "";
-    StoredPassword = password != nullptr ? &entered[0] : nullptr;
+    TestRun.password = password != nullptr ? &entered[0] : nullptr;
   }
 
   int Run(const Image& image, const std::string& folder) {
@@ -154,7 +155,7 @@ TEST_F(EncryptedRun, ArchivesFromEachProducerExtractWithThePassword) {
     EXPECT_EQ(Run(image, work / "out"), 0);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
     EXPECT_EQ(ReadTree(work / "out"), source);
-    EXPECT_EQ(Context.FilesDone, 4);
+    EXPECT_EQ(TestRun.filesDone, 4);
   }
 }
 
@@ -198,7 +199,7 @@ TEST_F(EncryptedRun, AWrongOrMissingPasswordStopsBeforeTheEntrysFile) {
       EXPECT_EQ(Run(image, out.path()), c.result);
       EXPECT_EQ(BoxTexts(), c.boxes);
       EXPECT_EQ(ReadTree(out.path()), c.tree);
-      EXPECT_EQ(Context.OutputFile, 0);
+      EXPECT_EQ(TestRun.outputFile, 0);
     }
   }
 }
@@ -251,7 +252,7 @@ TEST_F(EncryptedRun, AnEncryptedEmptyFileExtractsEmpty) {
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
     EXPECT_EQ(ReadTree(out.path()),
               (std::map<std::string, std::string>{{"empty.txt", ""}, {"after.txt", "after the empty one"}}));
-    EXPECT_EQ(Context.FilesDone, 2);
+    EXPECT_EQ(TestRun.filesDone, 2);
     EXPECT_EQ(HostShownFiles().size(), 1u);   // only the entry with data
   }
 }

@@ -14,6 +14,7 @@
 #include "base/state.h"
 #include "extract/extract.h"
 #include "tests/script/script_interface.h"
+#include "tests/unit/core_fixture.h"
 #include "tests/unit/image_fixture.h"
 
 namespace {
@@ -24,12 +25,12 @@ std::string Hex8(uint32_t value) {
   return text;
 }
 
-class ExtractRun : public ::testing::Test {
+class ExtractionRun : public ::testing::Test {
  protected:
   void SetUp() override {
     HostResetScript();
-    StoredPassword = nullptr;
-    MainWindow = nullptr;
+    TestRun.password = nullptr;
+    Process.mainWindow = nullptr;
   }
 
   std::string Out() const { return temp / "out"; }
@@ -63,7 +64,7 @@ void MakeSourceTree(const std::string& folder) {
   mkdir((folder + "/empty-folder").c_str(), 0777);
 }
 
-TEST_F(ExtractRun, ArchivesFromEveryProducerGiveTheSourceTree) {
+TEST_F(ExtractionRun, ArchivesFromEveryProducerGiveTheSourceTree) {
   MakeSourceTree(temp / "src");
   const auto source = ReadTree(temp / "src");
   const Producer producers[] = {Producer::kZipStore, Producer::kZipFast, Producer::kZipBest,
@@ -74,15 +75,15 @@ TEST_F(ExtractRun, ArchivesFromEveryProducerGiveTheSourceTree) {
     LoadImage(MakeImage(ProduceZip(producer, temp / "src", work / "archive.zip")), work / "setup.exe");
     EXPECT_EQ(RunExtract(work / "out"), 0);
     EXPECT_EQ(ReadTree(work / "out"), source);
-    EXPECT_EQ(Context.FilesDone, 5);
+    EXPECT_EQ(TestRun.filesDone, 5);
     EXPECT_TRUE(HostBoxes().empty());
-    EXPECT_FALSE(Context.ExtractionRunning);
-    EXPECT_EQ(Context.OutputFile, 0);
+    EXPECT_FALSE(TestRun.running);
+    EXPECT_EQ(TestRun.outputFile, 0);
   }
 }
 
 // The builder itself, when both it and the stub are built: its image must extract the same.
-TEST_F(ExtractRun, ImagesFromTheBuilderExtract) {
+TEST_F(ExtractionRun, ImagesFromTheBuilderExtract) {
   std::string mksfx = std::string(BIN_DIR) + "/mksfx";
   std::string stub = std::string(BIN_DIR) + "/sfxstub.exe";
   if (!PathPresent(stub)) stub = std::string(SOURCE_DIR) + "/build/bin/sfxstub.exe";
@@ -95,7 +96,20 @@ TEST_F(ExtractRun, ImagesFromTheBuilderExtract) {
   EXPECT_EQ(ReadTree(Out()), ReadTree(temp / "src"));
 }
 
-TEST_F(ExtractRun, AChangedStoredByteFailsTheCrcNamingTheTarget) {
+// A second Unzip in the same dialog counts its own files and bytes: the run starts its counters
+// afresh, whatever the last run left in them.
+TEST_F(ExtractionRun, EachRunCountsFromZero) {
+  Load({{"big.bin", PseudoRandomBytes(70000, 3)}, {"small.txt", "small"}});
+  ASSERT_EQ(RunExtract(Out(), true), 0);
+  const uint32_t bytes = TestRun.bytesDone;
+  EXPECT_EQ(bytes, 69632u);   // the whole pieces of the big file
+  ASSERT_EQ(RunExtract(Out(), true), 0);
+  EXPECT_EQ(TestRun.filesDone, 2);
+  EXPECT_EQ(TestRun.bytesDone, bytes);
+  EXPECT_EQ(HostMeterRefreshes().size(), 2u);   // one per run at 64 KB, as the mark starts over
+}
+
+TEST_F(ExtractionRun, AChangedStoredByteFailsTheCrcNamingTheTarget) {
   const std::string data = "The quick brown fox jumps over the lazy dog.";
   Image image = MakeImage(BuildZip({{"docs/fox.txt", data}}));
   size_t at = image.bytes.find(data);
@@ -111,10 +125,10 @@ TEST_F(ExtractRun, AChangedStoredByteFailsTheCrcNamingTheTarget) {
   EXPECT_EQ(HostBoxes()[0].style, unsigned(MB_OK | MB_ICONERROR));
   EXPECT_EQ(HostBoxes()[0].caption, "Tarnix Self-Extractor");
   EXPECT_EQ(ReadFileBytes(Out() + "/docs/fox.txt"), changed);   // the whole file stays
-  EXPECT_EQ(Context.FilesDone, 1);
+  EXPECT_EQ(TestRun.filesDone, 1);
 }
 
-TEST_F(ExtractRun, AnEmptyStoredEntryWithAStoredCrcFails) {
+TEST_F(ExtractionRun, AnEmptyStoredEntryWithAStoredCrcFails) {
   ZipEntry entry{"empty.txt", ""};
   entry.badCrc = true;   // the CRC of no bytes is 0; this one is 1
   EXPECT_EQ(Extract({entry}), 2);
@@ -124,7 +138,7 @@ TEST_F(ExtractRun, AnEmptyStoredEntryWithAStoredCrcFails) {
 }
 
 // Cut inside each kind of record: the read failure names the record by its code.
-TEST_F(ExtractRun, TruncationGivesTheCodeOfTheRecordBeingRead) {
+TEST_F(ExtractionRun, TruncationGivesTheCodeOfTheRecordBeingRead) {
   const std::string name = "name-of-entry.txt";
   const Image whole = MakeImage(BuildZip({{name, "stored data"}}));
   const size_t local = FindRecord(whole.bytes, kLocalSignature);
@@ -154,7 +168,7 @@ TEST_F(ExtractRun, TruncationGivesTheCodeOfTheRecordBeingRead) {
   }
 }
 
-TEST_F(ExtractRun, OverwriteAnswers) {
+TEST_F(ExtractionRun, OverwriteAnswers) {
   struct Case {
     int answer;
     int result;
@@ -184,7 +198,7 @@ TEST_F(ExtractRun, OverwriteAnswers) {
   }
 }
 
-TEST_F(ExtractRun, ASecondRunAsksForEveryFileUnlessOverwriting) {
+TEST_F(ExtractionRun, ASecondRunAsksForEveryFileUnlessOverwriting) {
   const std::vector<ZipEntry> entries = {{"a.txt", "a"}, {"dir/", ""}, {"dir/b.txt", "b"}};
   EXPECT_EQ(Extract(entries), 0);
   EXPECT_TRUE(HostBoxes().empty());
@@ -192,10 +206,10 @@ TEST_F(ExtractRun, ASecondRunAsksForEveryFileUnlessOverwriting) {
   EXPECT_EQ(HostBoxes().size(), 2u);
   EXPECT_EQ(RunExtract(Out(), true), 0);
   EXPECT_EQ(HostBoxes().size(), 2u);
-  EXPECT_EQ(Context.FilesDone, 2);
+  EXPECT_EQ(TestRun.filesDone, 2);
 }
 
-TEST_F(ExtractRun, UnsupportedMethodLeavesAnEmptyFile) {
+TEST_F(ExtractionRun, UnsupportedMethodLeavesAnEmptyFile) {
   ZipEntry shrunk{"shrunk.bin", "abc"};
   shrunk.method = 12;
   EXPECT_EQ(Extract({{"first.txt", "1"}, shrunk, {"never.txt", "2"}}), 2);
@@ -203,17 +217,17 @@ TEST_F(ExtractRun, UnsupportedMethodLeavesAnEmptyFile) {
   EXPECT_TRUE(PathPresent(Out() + "/shrunk.bin"));
   EXPECT_EQ(ReadFileBytes(Out() + "/shrunk.bin"), "");
   EXPECT_FALSE(PathPresent(Out() + "/never.txt"));
-  EXPECT_EQ(Context.OutputFile, 0);
+  EXPECT_EQ(TestRun.outputFile, 0);
 
   HostResetScript();
   ZipEntry empty{"empty.bin", ""};
   empty.method = 12;   // no data: nothing to decode, whatever the method
   EXPECT_EQ(Extract({empty}, true), 0);
   EXPECT_EQ(ReadFileBytes(Out() + "/empty.bin"), "");
-  EXPECT_EQ(Context.FilesDone, 1);
+  EXPECT_EQ(TestRun.filesDone, 1);
 }
 
-TEST_F(ExtractRun, NamesOfTwoHundredBytesAtMost) {
+TEST_F(ExtractionRun, NamesOfTwoHundredBytesAtMost) {
   EXPECT_EQ(Extract({{std::string(200, 'n'), "ok"}}), 0);
   EXPECT_EQ(ReadFileBytes(Out() + "/" + std::string(200, 'n')), "ok");
 
@@ -225,7 +239,7 @@ TEST_F(ExtractRun, NamesOfTwoHundredBytesAtMost) {
 
 // Names that would reach outside the unzip-to folder, or name nothing, end the run before
 // anything is created for them.
-TEST_F(ExtractRun, UnsafeNamesAreRefused) {
+TEST_F(ExtractionRun, UnsafeNamesAreRefused) {
   struct Case {
     std::string name;
     bool noFolder;   // run with an empty unzip-to folder
@@ -270,7 +284,7 @@ TEST_F(ExtractRun, UnsafeNamesAreRefused) {
   }
 }
 
-TEST_F(ExtractRun, OddButSafeNamesStayInside) {
+TEST_F(ExtractionRun, OddButSafeNamesStayInside) {
   const std::vector<ZipEntry> entries = {
       {"/lead.txt", "1"}, {"./dot/a.txt", "2"}, {"x/./y/b.txt", "3"}, {"..name", "4"}, {"x..y/", ""},
       // Names that only look like devices.
@@ -296,7 +310,7 @@ TEST_F(ExtractRun, OddButSafeNamesStayInside) {
 
 // Empty components, and a single leading separator, are dropped alike from file and folder
 // names: what is created is what the name without them gives.
-TEST_F(ExtractRun, EmptyNameComponentsAreDroppedForFoldersAndFiles) {
+TEST_F(ExtractionRun, EmptyNameComponentsAreDroppedForFoldersAndFiles) {
   struct Case {
     const char* name;
     const char* data;
@@ -326,7 +340,7 @@ TEST_F(ExtractRun, EmptyNameComponentsAreDroppedForFoldersAndFiles) {
 // Bytes after the Deflate stream, within the entry's compressed size (some writers and repair
 // tools leave them), are skipped: the walk goes on at the next record. 2046 bytes after a
 // 3-byte stream are the fewest that the entry's first 2048-byte read leaves unread.
-TEST_F(ExtractRun, BytesAfterTheDeflateStreamAreSkipped) {
+TEST_F(ExtractionRun, BytesAfterTheDeflateStreamAreSkipped) {
   for (size_t padding : {size_t(1), size_t(2045), size_t(2046), size_t(5000)}) {
     SCOPED_TRACE(padding);
     HostResetScript();
@@ -342,7 +356,7 @@ TEST_F(ExtractRun, BytesAfterTheDeflateStreamAreSkipped) {
 
 // A match that reaches before the start of an entry's output finds zeros there, never what the
 // window held from the entry before.
-TEST_F(ExtractRun, AMatchBeforeTheEntrysStartFindsZerosNotTheLastEntrysBytes) {
+TEST_F(ExtractionRun, AMatchBeforeTheEntrysStartFindsZerosNotTheLastEntrysBytes) {
   ZipEntry secret{"secret.txt", std::string(40000, 'S')};   // the whole window holds 'S'
   secret.method = 8;
   // A fixed block: 'a', 'b', a match of length 5 at distance 4, the end of block.
@@ -357,7 +371,7 @@ TEST_F(ExtractRun, AMatchBeforeTheEntrysStartFindsZerosNotTheLastEntrysBytes) {
 // A dynamic block whose one-bit end code is the very last bit of the entry's data, behind
 // literal codes of up to 10 bits ('a' 2 bits, 'b' 3, ... 'i' and 'j' 10): the end code's
 // lookup reaches two bytes past the data, and none of their bits is used.
-TEST_F(ExtractRun, AStreamEndingOnTheLastBitOfItsDataExtracts) {
+TEST_F(ExtractionRun, AStreamEndingOnTheLastBitOfItsDataExtracts) {
   const unsigned char stream[] = {0x05, 0xc0, 0x81, 0x8d, 0x24, 0x49, 0x10, 0xc4, 0x30, 0x5b,
                                   0x15, 0x59, 0x3d, 0x7b, 0xff, 0xfe, 0x1b, 0x40, 0xb4, 0x7b,
                                   0xdf, 0xef, 0xef, 0xdf, 0x7f, 0xff, 0x6f, 0xdb, 0x36};
@@ -369,7 +383,7 @@ TEST_F(ExtractRun, AStreamEndingOnTheLastBitOfItsDataExtracts) {
   EXPECT_EQ(ReadTree(Out()), (std::map<std::string, std::string>{{"last-bit.txt", entry.data}, {"after.txt", "x"}}));
 }
 
-TEST_F(ExtractRun, RecordsTheWalkPassesOver) {
+TEST_F(ExtractionRun, RecordsTheWalkPassesOver) {
   const std::string zip = BuildZip({{"a.txt", "a"}});
   struct Case {
     const char* what;
@@ -394,13 +408,13 @@ TEST_F(ExtractRun, RecordsTheWalkPassesOver) {
   }
 }
 
-TEST_F(ExtractRun, AnArchiveOfOnlyAnEndRecordExtractsNothing) {
+TEST_F(ExtractionRun, AnArchiveOfOnlyAnEndRecordExtractsNothing) {
   EXPECT_EQ(Extract({}), 0);
-  EXPECT_EQ(Context.FilesDone, 0);
+  EXPECT_EQ(TestRun.filesDone, 0);
   EXPECT_TRUE(HostBoxes().empty());
 }
 
-TEST_F(ExtractRun, FolderEntriesAndDescriptorsAreSkippedAsStored) {
+TEST_F(ExtractionRun, FolderEntriesAndDescriptorsAreSkippedAsStored) {
   ZipEntry folderWithData{"dir/", "zz"};
   folderWithData.uncompressedSize = 0;   // its 2 bytes are skipped
   ZipEntry described{"dir/described.txt", "with a descriptor after it"};
@@ -423,7 +437,7 @@ TEST_F(ExtractRun, FolderEntriesAndDescriptorsAreSkippedAsStored) {
 }
 
 // The stage: one write per 2048 bytes, a final short write, the meter every 64 KB.
-TEST_F(ExtractRun, StoredSizesAroundTheStage) {
+TEST_F(ExtractionRun, StoredSizesAroundTheStage) {
   struct Case {
     size_t size;
     uint32_t bytesDone;   // the final piece is not counted
@@ -442,26 +456,26 @@ TEST_F(ExtractRun, StoredSizesAroundTheStage) {
     const std::string data = PseudoRandomBytes(c.size, uint32_t(c.size));
     EXPECT_EQ(Extract({{"data.bin", data}}, true), 0);
     EXPECT_EQ(ReadFileBytes(Out() + "/data.bin"), data);
-    EXPECT_EQ(Context.FilesDone, 1);
-    EXPECT_EQ(Context.BytesDone, c.bytesDone);
+    EXPECT_EQ(TestRun.filesDone, 1);
+    EXPECT_EQ(TestRun.bytesDone, c.bytesDone);
     EXPECT_EQ(HostPollCount(), c.polls);
     EXPECT_EQ(HostMeterRefreshes(), c.meter);
     EXPECT_EQ(HostShownFiles().size(), c.size == 0 ? 0u : 1u);
   }
 }
 
-TEST_F(ExtractRun, DeflatedOutputGoesThroughTheSameStage) {
+TEST_F(ExtractionRun, DeflatedOutputGoesThroughTheSameStage) {
   ZipEntry packed{"packed.txt", std::string(70000, 'q')};
   packed.method = 8;
   EXPECT_EQ(Extract({packed}), 0);
   EXPECT_EQ(ReadFileBytes(Out() + "/packed.txt"), packed.data);
-  EXPECT_EQ(Context.BytesDone, 69632u);   // 34 full pieces
+  EXPECT_EQ(TestRun.bytesDone, 69632u);   // 34 full pieces
   EXPECT_EQ(HostPollCount(), 35);
   EXPECT_EQ(HostMeterRefreshes(), std::vector<unsigned>{93});
   EXPECT_EQ(HostShownFiles(), std::vector<std::string>{Target("packed.txt")});
 }
 
-TEST_F(ExtractRun, AZeroTotalShowsZeroPercent) {
+TEST_F(ExtractionRun, AZeroTotalShowsZeroPercent) {
   Load({{"big.bin", std::string(70000, 'b')}});
   Config.totalSize = 0;
   EXPECT_EQ(RunExtract(Out()), 0);
@@ -483,19 +497,19 @@ TEST(Percentage, IsAWholeQuotientWithoutOverflow) {
   }
 }
 
-TEST_F(ExtractRun, TheUserAbortsDuringAWrite) {
+TEST_F(ExtractionRun, TheUserAbortsDuringAWrite) {
   HostAbortAtPoll(2);
   EXPECT_EQ(Extract({{"a.txt", "first"}, {"big.bin", std::string(10000, 'b')}, {"never.txt", "x"}}), 2);
   EXPECT_TRUE(HostBoxes().empty());
   EXPECT_EQ(ReadFileBytes(Out() + "/big.bin"), std::string(2048, 'b'));   // a.txt took the first poll
   EXPECT_FALSE(PathPresent(Out() + "/never.txt"));
-  EXPECT_EQ(Context.OutputFile, 0);
-  EXPECT_FALSE(Context.ExtractionRunning);
+  EXPECT_EQ(TestRun.outputFile, 0);
+  EXPECT_FALSE(TestRun.running);
 }
 
 // Each run asks about the target's drive afresh: the one before found it usable, but it is
 // gone now.
-TEST_F(ExtractRun, EachRunChecksTheDriveAgain) {
+TEST_F(ExtractionRun, EachRunChecksTheDriveAgain) {
   HostMapDrive('E', temp.path());
   Load({{"sub/a.txt", "a"}});
   EXPECT_EQ(RunExtract("E:\\first", false), 0);
@@ -505,7 +519,7 @@ TEST_F(ExtractRun, EachRunChecksTheDriveAgain) {
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Drive E is not a valid drive, unzip operation cancelled."});
 }
 
-TEST_F(ExtractRun, OutputFailures) {
+TEST_F(ExtractionRun, OutputFailures) {
   HostLimitWrites(3000);
   EXPECT_EQ(Extract({{"full.bin", std::string(10000, 'f')}}, true), 2);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Error writing to " + Target("full.bin") + ".  Possible cause: disk full."});
@@ -544,7 +558,7 @@ uint16_t DosDate(unsigned year, unsigned month, unsigned day) {
   return uint16_t((year - 1980) << 9 | month << 5 | day);
 }
 
-TEST_F(ExtractRun, TimeStampsFollowTheClampedDosTimes) {
+TEST_F(ExtractionRun, TimeStampsFollowTheClampedDosTimes) {
   struct Case {
     uint16_t time, date;
     time_t expected;   // 0: a date that does not exist keeps the time of writing
@@ -579,7 +593,7 @@ TEST_F(ExtractRun, TimeStampsFollowTheClampedDosTimes) {
 
 // After a failed run, a failure outside it must still reach the guard around it, not the
 // run's own, whose frame is gone.
-TEST_F(ExtractRun, AFailedRunLeavesTheOuterGuardInForce) {
+TEST_F(ExtractionRun, AFailedRunLeavesTheOuterGuardInForce) {
   int run = -1;
   int outer = CatchUnwind([&] {
     run = Extract({{"a.txt", "a"}, {"../x", "x"}});

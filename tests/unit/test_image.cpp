@@ -92,10 +92,10 @@ class ImageChecks : public ::testing::Test {
 
   // Start-up allocates the buffers and the table itself.
   static void ReleaseStartupState() {
-    ReleaseExtractBuffers();
+    ReleaseRun(&TestRun);
     SysFree(MessageTable);
-    SysFree(OpeningMessage);
-    MessageTable = OpeningMessage = nullptr;
+    SysFree(Process.openingMessage);
+    MessageTable = Process.openingMessage = nullptr;
   }
 
   // Writes the image and runs the start-up checks over it as the stub would, reading its own
@@ -106,10 +106,10 @@ class ImageChecks : public ::testing::Test {
     WriteFileBytes(path, image);
     long at = FindConfigRecord(reinterpret_cast<const unsigned char*>(image.data()), image.size());
     if (at >= 0) memcpy(&Config, image.data() + at, sizeof Config);
-    strncpy(SelfPath, path.c_str(), sizeof SelfPath - 1);
-    UnzipToFolder[0] = 0;
-    SfxCaption[0] = InfoText[0] = 0;
-    return CatchUnwind(InitImage);
+    strncpy(Process.selfPath, path.c_str(), sizeof Process.selfPath - 1);
+    TestRun.folder[0] = 0;
+    Process.caption[0] = Process.infoText[0] = 0;
+    return CatchUnwind([] { InitImage(&TestRun); });
   }
 
   std::string LastBoxText() const {
@@ -201,11 +201,11 @@ TEST_F(ImageChecks, ReadsTheSettingsTexts) {
   Settings settings;
   settings.texts[2] = "Welcome";
   ASSERT_EQ(Start(BuildImage(settings)), 0) << LastBoxText();
-  EXPECT_STREQ(UnzipToFolder, "C:\\Out");
-  EXPECT_STREQ(SfxCaption, "My caption");
-  EXPECT_STREQ(InfoText, "Info text");
-  ASSERT_NE(OpeningMessage, nullptr);
-  EXPECT_STREQ(OpeningMessage, "Welcome");
+  EXPECT_STREQ(TestRun.folder, "C:\\Out");
+  EXPECT_STREQ(Process.caption, "My caption");
+  EXPECT_STREQ(Process.infoText, "Info text");
+  ASSERT_NE(Process.openingMessage, nullptr);
+  EXPECT_STREQ(Process.openingMessage, "Welcome");
   EXPECT_TRUE(CheckEntryPoint());
 }
 
@@ -224,8 +224,8 @@ TEST_F(ImageChecks, TheEarliestMagicIsTheOneWhoseCrcFieldIsZeroed) {
   WriteFileBytes(path, image);
   ReleaseStartupState();
   Config = record;
-  strncpy(SelfPath, path.c_str(), sizeof SelfPath - 1);
-  EXPECT_EQ(CatchUnwind(InitImage), 0) << LastBoxText();
+  strncpy(Process.selfPath, path.c_str(), sizeof Process.selfPath - 1);
+  EXPECT_EQ(CatchUnwind([] { InitImage(&TestRun); }), 0) << LastBoxText();
 }
 
 TEST_F(ImageChecks, EntryPointMustMatchTheRecord) {
@@ -233,15 +233,15 @@ TEST_F(ImageChecks, EntryPointMustMatchTheRecord) {
   EXPECT_TRUE(CheckEntryPoint());
   Config.entryPoint = kEntryPoint + 1;
   EXPECT_FALSE(CheckEntryPoint());
-  strncpy(SelfPath, (folder_ / "missing.exe").c_str(), sizeof SelfPath - 1);
+  strncpy(Process.selfPath, (folder_ / "missing.exe").c_str(), sizeof Process.selfPath - 1);
   Config.entryPoint = kEntryPoint;
   EXPECT_FALSE(CheckEntryPoint());
 }
 
 TEST_F(ImageChecks, AMissingFileIsHeaderCorrupt) {
   ReleaseStartupState();
-  strncpy(SelfPath, (folder_ / "missing.exe").c_str(), sizeof SelfPath - 1);
-  EXPECT_EQ(CatchUnwind(InitImage), kUnwindAbort);
+  strncpy(Process.selfPath, (folder_ / "missing.exe").c_str(), sizeof Process.selfPath - 1);
+  EXPECT_EQ(CatchUnwind([] { InitImage(&TestRun); }), kUnwindAbort);
   ASSERT_EQ(HostBoxes().size(), 1u);
   EXPECT_EQ(HostBoxes()[0].text, kHeaderCorruptText);
 }
@@ -265,7 +265,7 @@ class ProgramEndings : public ImageChecks {
   // Starts the image as the stub would start itself: SfxMain, from its own record and file.
   int RunProgram(const std::string& image, const std::string& arguments) {
     ReleaseStartupState();
-    for (char** block : {&SfxCaption, &InfoText, &MessageBuffer}) {
+    for (char** block : {&Process.caption, &Process.infoText, &Process.messageBuffer}) {
       SysFree(*block);
       *block = nullptr;
     }
@@ -274,7 +274,7 @@ class ProgramEndings : public ImageChecks {
     long at = FindConfigRecord(reinterpret_cast<const unsigned char*>(image.data()), image.size());
     memcpy(&Config, image.data() + at, sizeof Config);
     HostSetModulePath(path.c_str());
-    AutoUnzip = false;   // as in a new process
+    Process.autoUnzip = false;   // as in a new process
     std::string text = arguments;
     int code = SfxMain(nullptr, nullptr, text.data(), 0);
     HostSetModulePath(nullptr);

@@ -293,28 +293,28 @@ class InflateTest : public ::testing::Test {
   void SetUp() override {
     PrepareCore();
     HostResetScript();
-    Context.Spanned = false;
-    AskPassword = false;
+    TestRun.spanned = false;
+    TestRun.encrypted = false;
     output_ = ::testing::TempDir() + "inflate_output" + std::to_string(getpid());
   }
   void TearDown() override {
-    Context.Spanned = false;
+    TestRun.spanned = false;
     HostResetScript();
   }
 
   // Decodes with the input taken from the decoder's source as it stands and the output going
   // through the stage into a file, as an entry's does.
   Outcome DecodeToFile() {
-    Context.OutputFile = SysCreateFile(output_.c_str());
-    Stage.StageCount = 0;
-    Decoder->flush = StageOutput;
-    Decoder->sink = &Stage;
+    TestRun.outputFile = SysCreateFile(output_.c_str());
+    TestRun.stage.count = 0;
+    TestRun.decoder->flush = StageOutput;
+    TestRun.decoder->sink = &TestRun;
     Outcome outcome;
-    outcome.result = Inflate(Decoder);
-    EXPECT_LE(Stage.StageCount, kStagePiece);
-    SysWrite(Context.OutputFile, Stage.StageBuffer, Stage.StageCount);
-    SysClose(Context.OutputFile);
-    Context.OutputFile = 0;
+    outcome.result = Inflate(TestRun.decoder);
+    EXPECT_LE(TestRun.stage.count, kStagePiece);
+    SysWrite(TestRun.outputFile, TestRun.stage.buffer, TestRun.stage.count);
+    SysClose(TestRun.outputFile);
+    TestRun.outputFile = 0;
     std::ifstream file(output_, std::ios::binary);
     outcome.output.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return outcome;
@@ -322,10 +322,10 @@ class InflateTest : public ::testing::Test {
 
   // The stream is handed out from memory, with no archive bytes behind it.
   Outcome Decode(const Bytes& stream) {
-    Context.DataLeft = 0;
-    StartEntryInput(&Decoder->input);
-    Decoder->input.current = stream.data();
-    Decoder->input.available = stream.size();
+    TestRun.dataLeft = 0;
+    StartEntryInput(&TestRun, &TestRun.decoder->input);
+    TestRun.decoder->input.current = stream.data();
+    TestRun.decoder->input.available = stream.size();
     return DecodeToFile();
   }
 
@@ -743,7 +743,7 @@ TEST_F(InflateTest, InputInPiecesOfEverySmallSize) {
       PieceFeeder::stream = &stream;
       PieceFeeder::next = 0;
       PieceFeeder::size = size;
-      Decoder->input = {nullptr, 0, PieceFeeder::Refill};
+      TestRun.decoder->input = {nullptr, 0, PieceFeeder::Refill, nullptr};
       Outcome outcome = DecodeToFile();
       ASSERT_EQ(outcome.result, 0) << "pieces of " << size;
       ASSERT_TRUE(outcome.output == data) << "pieces of " << size;
@@ -789,13 +789,13 @@ class OneByteDisksTest : public InflateTest {
     disk_ = folder + "/SETUP.EXE";
     HostMapDrive('A', folder, 2);
     HostSetVolumeLabel('A', nullptr);
-    TextCopy(SelfPath, "A:\\SETUP.EXE", sizeof SelfPath);
-    Context.Spanned = Context.SpannedExe = true;
-    Context.CurrentDisk = 1;
+    TextCopy(Process.selfPath, "A:\\SETUP.EXE", sizeof Process.selfPath);
+    TestRun.spanned = TestRun.spannedExe = true;
+    TestRun.currentDisk = 1;
   }
   void TearDown() override {
-    if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
-    Context.ArchiveFile = 0;
+    if (TestRun.archiveFile != 0) SysClose(TestRun.archiveFile);
+    TestRun.archiveFile = 0;
     InflateTest::TearDown();
   }
   void PutDisk(unsigned char byte) const {
@@ -806,9 +806,9 @@ class OneByteDisksTest : public InflateTest {
     PutDisk(stream[0]);
     for (size_t i = 1; i < stream.size(); i++)
       HostQueueAnswer(IDIGNORE, [this, byte = stream[i]] { PutDisk(byte); });
-    Context.ArchiveFile = SysOpenRead(disk_.c_str(), false);
-    Context.DataLeft = stream.size();
-    StartEntryInput(&Decoder->input);
+    TestRun.archiveFile = SysOpenRead(disk_.c_str(), false);
+    TestRun.dataLeft = stream.size();
+    StartEntryInput(&TestRun, &TestRun.decoder->input);
     Outcome outcome = {-1, {}};
     CatchUnwind([&] { outcome = DecodeToFile(); });
     return outcome;
@@ -848,7 +848,7 @@ TEST_F(InflateTest, MemoryModeStopsAtItsLimit) {
   Bytes stream = Compress(data, 6, Z_DEFAULT_STRATEGY);
   for (size_t limit : {data.size(), data.size() - 1, size_t(40000), size_t(0)}) {
     Bytes block(data.size() + 64, 0xCC);
-    long laid = InflateToMemory(Decoder, stream.data(), stream.size(), block.data(), limit);
+    long laid = InflateToMemory(TestRun.decoder, stream.data(), stream.size(), block.data(), limit);
     if (limit == data.size()) {
       EXPECT_EQ(laid, static_cast<long>(data.size()));
       EXPECT_TRUE(std::equal(data.begin(), data.end(), block.begin()));
@@ -865,25 +865,25 @@ TEST_F(InflateTest, MemoryModeStopsAtItsLimit) {
 TEST_F(InflateTest, MemoryModeNeverReadsTheArchive) {
   std::string path = ::testing::TempDir() + "memory_mode_archive" + std::to_string(getpid());
   std::ofstream(path, std::ios::binary) << std::string(5000, 'x');
-  Context.ArchiveFile = SysOpenRead(path.c_str(), false);
-  Context.DataLeft = 5000;
+  TestRun.archiveFile = SysOpenRead(path.c_str(), false);
+  TestRun.dataLeft = 5000;
   BitWriter out;
   Fixed(out, true).Literals("a").End();   // the end code's lookahead passes the last byte
   unsigned char block[16];
-  EXPECT_EQ(InflateToMemory(Decoder, out.bytes().data(), out.bytes().size(), block, sizeof block),
+  EXPECT_EQ(InflateToMemory(TestRun.decoder, out.bytes().data(), out.bytes().size(), block, sizeof block),
             1);
   EXPECT_EQ(block[0], 'a');
-  EXPECT_EQ(SysSeek(Context.ArchiveFile, 0, kSeekCur), 0);
-  EXPECT_EQ(Context.DataLeft, 5000u);
-  SysClose(Context.ArchiveFile);
-  Context.ArchiveFile = 0;
+  EXPECT_EQ(SysSeek(TestRun.archiveFile, 0, kSeekCur), 0);
+  EXPECT_EQ(TestRun.dataLeft, 5000u);
+  SysClose(TestRun.archiveFile);
+  TestRun.archiveFile = 0;
 }
 
 TEST_F(InflateTest, DamagedMemoryBlockIsRefused) {
   BitWriter out;
   out.Bits(1, 1).Bits(3, 2);
   unsigned char block[16];
-  EXPECT_EQ(InflateToMemory(Decoder, out.bytes().data(), out.bytes().size(), block, sizeof block),
+  EXPECT_EQ(InflateToMemory(TestRun.decoder, out.bytes().data(), out.bytes().size(), block, sizeof block),
             -1);
 }
 

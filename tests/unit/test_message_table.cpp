@@ -84,8 +84,8 @@ TEST(MessageTable, TextsWithEscapesAndBlanksAreExact) {
   EXPECT_EQ(std::string(MessageText(MSG_NO_MANAGER)).rfind("Tarnix not found on your system.\n\n", 0), 0u);
 }
 
-// The help text names the self-extractor's whole file name, which may take all of SelfPath:
-// the dialog forms it in a buffer of MessageBuffer's size, which must hold the longest.
+// The help text names the self-extractor's whole file name, which may fill its path buffer:
+// the dialog forms it in a buffer of the message buffer's size, which must hold the longest.
 TEST(MessageTable, HelpTextWithTheLongestNameFitsItsBuffer) {
   PrepareCore();
   size_t longest = strlen(MessageText(MSG_HELP)) - strlen("%s") + kFolderChars;
@@ -288,7 +288,7 @@ TEST(DialogTemplates, PasswordTemplateUnpacksIntoItsBuffer) {
   PrepareCore();
   unsigned char buffer[600] = {};   // the password dialog's room for it
   long size =
-      InflateToMemory(Decoder, PasswordTemplate, PasswordTemplateSize, buffer, sizeof buffer);
+      InflateToMemory(TestRun.decoder, PasswordTemplate, PasswordTemplateSize, buffer, sizeof buffer);
   ASSERT_GT(size, 0);
   Dialog password = ReadTemplate(buffer);
   EXPECT_EQ(password.size, size_t(size)) << "bytes after the last control";

@@ -174,7 +174,7 @@ class Mksfx : public ::testing::Test {
     pristine_ = Config;
   }
   void TearDown() override {
-    StoredPassword = nullptr;
+    TestRun.password = nullptr;
     Config = pristine_;
   }
 
@@ -197,21 +197,21 @@ class Mksfx : public ::testing::Test {
     HostResetScript();
     // Start-up allocates the extraction and settings buffers and unpacks the message table
     // itself.
-    ReleaseExtractBuffers();
+    ReleaseRun(&TestRun);
     SysFree(MessageTable);
     MessageTable = nullptr;
     const std::string path = dir_ / "started.exe";
     WriteFileBytes(path, image);
     Config = RecordOf(image);
-    strncpy(SelfPath, path.c_str(), sizeof SelfPath - 1);
-    UnzipToFolder[0] = 0;
-    for (char** block : {&SfxCaption, &InfoText, &MessageBuffer}) SysFree(*block);
-    const bool started = StartUp("", kExitDeclined);
+    strncpy(Process.selfPath, path.c_str(), sizeof Process.selfPath - 1);
+    TestRun.folder[0] = 0;
+    for (char** block : {&Process.caption, &Process.infoText, &Process.messageBuffer}) SysFree(*block);
+    const bool started = StartUp(&TestRun, "", kExitDeclined);
     EXPECT_TRUE(HostBoxes().empty()) << HostBoxes().front().text;
-    if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
-    Context.ArchiveFile = 0;
-    SysFree(OpeningMessage);
-    OpeningMessage = nullptr;
+    if (TestRun.archiveFile != 0) SysClose(TestRun.archiveFile);
+    TestRun.archiveFile = 0;
+    SysFree(Process.openingMessage);
+    Process.openingMessage = nullptr;
     return started;
   }
 
@@ -224,11 +224,11 @@ class Mksfx : public ::testing::Test {
     std::string passwordText = password != nullptr ? password : "";
     HostResetScript();
     LoadImage(ImageFromFile(imagePath), dir_ / "loaded.exe");
-    StoredPassword = password != nullptr ? &passwordText[0] : nullptr;
+    TestRun.password = password != nullptr ? &passwordText[0] : nullptr;
     const int result = RunExtract(target);
-    StoredPassword = nullptr;
-    if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
-    Context.ArchiveFile = 0;
+    TestRun.password = nullptr;
+    if (TestRun.archiveFile != 0) SysClose(TestRun.archiveFile);
+    TestRun.archiveFile = 0;
     return {result, BoxTexts()};
   }
 
@@ -308,7 +308,7 @@ TEST_F(Mksfx, FromAFolderWritesTheImageLayout) {
 
   // The stub starts, and extracts the tree as it was; common tools read the archive too.
   EXPECT_TRUE(StartsLikeStub(image));
-  EXPECT_STREQ(UnzipToFolder, "C:\\Out");
+  EXPECT_STREQ(TestRun.folder, "C:\\Out");
   EXPECT_EQ(ExtractLikeStub(output), ReadTree(source_));
   const Outcome tested = RunShell("unzip -tq '" + output + "'", dir_);
   EXPECT_EQ(tested.exitCode, 0) << tested.out << tested.err;
@@ -342,7 +342,7 @@ TEST_F(Mksfx, SettingsTextsAreConvertedToTheTargetCodePage) {
   ASSERT_EQ(built.exitCode, 0) << built.err;
   EXPECT_EQ(texts(), std::string("C:\\Caf\xE9\0\0Gr\xFC\xDF" "e\0\x80 5\0na\xEFve\0", 25));
   EXPECT_TRUE(StartsLikeStub(ReadFileBytes(output)));
-  EXPECT_STREQ(UnzipToFolder, "C:\\Caf\xE9");
+  EXPECT_STREQ(TestRun.folder, "C:\\Caf\xE9");
   const Outcome checked = RunShell("'" + kMksfx + "' --check '" + output + "'", dir_);
   EXPECT_NE(checked.out.find("caption:         \"\xE2\x82\xAC 5\""), std::string::npos)
       << checked.out;

@@ -9,6 +9,7 @@
 #include "base/state.h"
 #include "extract/extract.h"
 #include "tests/script/script_interface.h"
+#include "tests/unit/core_fixture.h"
 #include "tests/unit/image_fixture.h"
 
 namespace {
@@ -23,10 +24,10 @@ class RunMemory : public ::testing::Test {
  protected:
   void SetUp() override {
     HostResetScript();
-    StoredPassword = nullptr;
-    MainWindow = nullptr;
+    TestRun.password = nullptr;
+    Process.mainWindow = nullptr;
   }
-  void TearDown() override { StoredPassword = nullptr; }
+  void TearDown() override { TestRun.password = nullptr; }
 
   Blocks Run(const Image& image, int expectedResult = 0) {
     TempFolder out;
@@ -66,10 +67,10 @@ TEST_F(RunMemory, StoredEntriesAllocateNothing) {
   }
   entries.push_back({"folder/", ""});
   char password[] = "pw";
-  StoredPassword = password;
+  TestRun.password = password;
   Blocks blocks = Run(entries);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
-  EXPECT_EQ(Context.FilesDone, 60);
+  EXPECT_EQ(TestRun.filesDone, 60);
   EXPECT_EQ(blocks.allocated, 0);
   EXPECT_EQ(blocks.freed, 0);
 }

@@ -26,16 +26,16 @@ class Spanned : public ::testing::Test {
   void SetUp() override {
     PrepareCore();
     HostResetScript();
-    MainWindow = nullptr;
-    TextCopy(SelfPath, "A:\\SETUP.EXE", sizeof SelfPath);
-    if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
-    Context.ArchiveFile = 0;
-    Context.CurrentDisk = 1;
+    Process.mainWindow = nullptr;
+    TextCopy(Process.selfPath, "A:\\SETUP.EXE", sizeof Process.selfPath);
+    if (TestRun.archiveFile != 0) SysClose(TestRun.archiveFile);
+    TestRun.archiveFile = 0;
+    TestRun.currentDisk = 1;
   }
   void TearDown() override {
-    Context.Spanned = Context.SpannedExe = false;
-    if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
-    Context.ArchiveFile = 0;
+    TestRun.spanned = TestRun.spannedExe = false;
+    if (TestRun.archiveFile != 0) SysClose(TestRun.archiveFile);
+    TestRun.archiveFile = 0;
   }
 
   // Puts disk `number` in drive A:, holding `files` (name to contents).
@@ -50,7 +50,7 @@ class Spanned : public ::testing::Test {
 
   static std::string ReadArchiveFile() {
     char bytes[64];
-    long got = SysRead(Context.ArchiveFile, bytes, sizeof bytes);
+    long got = SysRead(TestRun.archiveFile, bytes, sizeof bytes);
     return got > 0 ? std::string(bytes, size_t(got)) : "";
   }
 
@@ -83,11 +83,11 @@ TEST_F(Spanned, ReadsTheDiskNumberFromTheLabel) {
 
 TEST_F(Spanned, TheRightDiskIsOpenedWithoutAQuestion) {
   InsertDisk(1, {{"SETUP.ZIP", "zip file"}, {"SETUP.EXE", "exe file"}});
-  SelectDisk(1, false);
+  SelectDisk(&TestRun, 1, false);
   EXPECT_EQ(ReadArchiveFile(), "zip file");
-  SelectDisk(1, true);
+  SelectDisk(&TestRun, 1, true);
   EXPECT_EQ(ReadArchiveFile(), "exe file");
-  EXPECT_EQ(Context.CurrentDisk, 1);
+  EXPECT_EQ(TestRun.currentDisk, 1);
   EXPECT_TRUE(HostBoxes().empty());
 }
 
@@ -95,22 +95,22 @@ TEST_F(Spanned, AnotherDiskIsAskedFor) {
   InsertDisk(3, {{"SETUP.ZIP", "disk 3"}});
   static int diskDuringQuestion;
   HostQueueAnswer(IDOK, [this] {
-    diskDuringQuestion = Context.CurrentDisk;
+    diskDuringQuestion = TestRun.currentDisk;
     InsertDisk(2, {{"SETUP.ZIP", "disk 2"}});
   });
-  EXPECT_EQ(CatchUnwind([] { SelectDisk(2, false); }), 0);
+  EXPECT_EQ(CatchUnwind([] { SelectDisk(&TestRun, 2, false); }), 0);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{kInsertDisk2});
   EXPECT_EQ(HostBoxes()[0].style, unsigned(MB_OKCANCEL));
   EXPECT_EQ(diskDuringQuestion, 3);
-  EXPECT_EQ(Context.CurrentDisk, 2);
+  EXPECT_EQ(TestRun.currentDisk, 2);
   EXPECT_EQ(ReadArchiveFile(), "disk 2");
 
   HostResetScript();
   InsertDisk(3, {});
   HostQueueAnswer(IDCANCEL);
-  EXPECT_EQ(CatchUnwind([] { SelectDisk(2, false); }), 2);
+  EXPECT_EQ(CatchUnwind([] { SelectDisk(&TestRun, 2, false); }), 2);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{kInsertDisk2});
-  EXPECT_EQ(Context.ArchiveFile, 0);
+  EXPECT_EQ(TestRun.archiveFile, 0);
 }
 
 TEST_F(Spanned, AnUnlabelledDrive) {
@@ -131,18 +131,18 @@ TEST_F(Spanned, AnUnlabelledDrive) {
     HostQueueAnswer(c.answer, [this, &c] {
       if (c.insertOnRetry) InsertDisk(2, {{"SETUP.ZIP", "disk 2"}});
     });
-    EXPECT_EQ(CatchUnwind([] { SelectDisk(2, false); }), c.unwind);
+    EXPECT_EQ(CatchUnwind([] { SelectDisk(&TestRun, 2, false); }), c.unwind);
     EXPECT_EQ(BoxTexts(), c.boxes);
     EXPECT_EQ(HostBoxes()[0].style, unsigned(MB_ABORTRETRYIGNORE | MB_ICONQUESTION));
-    EXPECT_EQ(Context.ArchiveFile != 0, c.unwind == 0);
+    EXPECT_EQ(TestRun.archiveFile != 0, c.unwind == 0);
   }
 }
 
 TEST_F(Spanned, AProgramStartedWithoutADriveLetterFindsNoLabel) {
-  TextCopy(SelfPath, (temp / "setup.exe").c_str(), sizeof SelfPath);
+  TextCopy(Process.selfPath, (temp / "setup.exe").c_str(), sizeof Process.selfPath);
   HostQueueAnswer(IDRETRY);
   HostQueueAnswer(IDABORT);
-  EXPECT_EQ(CatchUnwind([] { SelectDisk(1, true); }), 2);
+  EXPECT_EQ(CatchUnwind([] { SelectDisk(&TestRun, 1, true); }), 2);
   EXPECT_EQ(BoxTexts().size(), 2u);
 }
 
@@ -180,13 +180,13 @@ TEST_F(Spanned, ARunGoesOnOnTheNextDisk) {
     });
     Config.zipStart = image.zipStart;
     Config.totalSize = image.totalSize;
-    Context.Spanned = true;
-    Context.SpannedExe = c.exeNaming;
+    TestRun.spanned = true;
+    TestRun.spannedExe = c.exeNaming;
     EXPECT_EQ(RunExtract(work / "out"), 0);
     EXPECT_EQ(ReadTree(work / "out"), tree);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{kInsertDisk2});
-    EXPECT_EQ(Context.CurrentDisk, 2);
-    EXPECT_EQ(Context.FilesDone, 3);
+    EXPECT_EQ(TestRun.currentDisk, 2);
+    EXPECT_EQ(TestRun.filesDone, 3);
   }
 }
 
@@ -225,8 +225,8 @@ TEST_F(Spanned, SkippedDataCrossesTwoDisks) {
     HostQueueAnswer(IDNO);
     HostQueueAnswer(IDOK, [this, &parts] { InsertDisk(2, {{"SETUP.ZIP", parts[1]}}); });
     HostQueueAnswer(IDOK, [this, &parts] { InsertDisk(3, {{"SETUP.ZIP", parts[2]}}); });
-    Context.Spanned = true;
-    Context.SpannedExe = false;
+    TestRun.spanned = true;
+    TestRun.spannedExe = false;
     EXPECT_EQ(RunExtract(work / "out"), 0);
     const std::map<std::string, std::string> tree = {{"a.txt", "first"}, {"big.bin", "kept"}, {"c.txt", "end"}};
     EXPECT_EQ(ReadTree(work / "out"), tree);
@@ -235,8 +235,8 @@ TEST_F(Spanned, SkippedDataCrossesTwoDisks) {
     EXPECT_EQ(HostBoxes()[0].style & 0xF, unsigned(MB_YESNOCANCEL));
     EXPECT_EQ(boxes[1], kInsertDisk2);
     EXPECT_EQ(boxes[2], kInsertDisk3);
-    EXPECT_EQ(Context.CurrentDisk, 3);
-    EXPECT_EQ(Context.FilesDone, 2);
+    EXPECT_EQ(TestRun.currentDisk, 3);
+    EXPECT_EQ(TestRun.filesDone, 2);
   }
 }
 
@@ -257,20 +257,20 @@ TEST_F(Spanned, AnEncryptedEntryAcrossDisks) {
       {"inside the header", header + 5, 2, {}},
   };
   char password[] = "pw";
-  StoredPassword = password;
+  TestRun.password = password;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     HostResetScript();
     TempFolder work;
     InsertDisk(1, {{"SETUP.ZIP", zip.substr(0, c.split)}});
     HostQueueAnswer(IDOK, [this, &c, &zip] { InsertDisk(2, {{"SETUP.ZIP", zip.substr(c.split)}}); });
-    Context.Spanned = true;
-    Context.SpannedExe = false;
+    TestRun.spanned = true;
+    TestRun.spannedExe = false;
     EXPECT_EQ(RunExtract(work / "out"), c.result);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.result == 0 ? kInsertDisk2 : ReadFailureText(14)});
     EXPECT_EQ(ReadTree(work / "out"), c.tree);
   }
-  StoredPassword = nullptr;
+  TestRun.password = nullptr;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/unzip_folder.h"
 #include "base/interface.h"
 #include "base/report.h"
 #include "base/state.h"
@@ -20,18 +21,17 @@ class TargetPath : public ::testing::Test {
     PrepareCore();
     HostResetScript();
     HostMapDrive('C', temp.path());
-    MainWindow = nullptr;
-    OverwriteWithoutPrompt = false;
-    Context.ProvenDrive = 0;   // as a run starts
+    Process.mainWindow = nullptr;
+    TestRun.overwrite = false;
+    TestRun.provenDrive = 0;   // as a run starts
   }
-  void TearDown() override { UnzipToFolder[0] = 0; }
+  void TearDown() override { TestRun.folder[0] = 0; }
 
   // As the walker leaves an entry: its name read, whole, with the length the header gave.
   static void SetEntry(const std::string& folder, const std::string& name) {
-    TextCopy(UnzipToFolder, folder.c_str(), sizeof UnzipToFolder);
-    Context.CurrentHeader.nameLength = uint16_t(name.size());
-    TextCopy(Context.EntryName, name.c_str(), sizeof Context.EntryName);
-    TextCopy(Context.DisplayName, name.c_str(), sizeof Context.DisplayName);
+    SetUnzipFolder(&TestRun, folder.c_str());
+    TestRun.header.nameLength = uint16_t(name.size());
+    TextCopy(TestRun.storedName, name.c_str(), sizeof TestRun.storedName);
   }
 
   std::vector<std::string> BoxTexts() const {
@@ -97,20 +97,20 @@ TEST_F(TargetPath, JoinsTheNameUnderTheFolder) {
   };
   for (const Case& c : cases) {
     SetEntry(c.folder, c.name);
-    MakeTargetPath();
-    EXPECT_EQ(std::string(Context.EntryName), c.target) << c.folder << " + " << c.name;
+    MakeTargetPath(&TestRun);
+    EXPECT_EQ(std::string(TestRun.targetPath), c.target) << c.folder << " + " << c.name;
   }
 }
 
 TEST_F(TargetPath, CreatesTheFoldersAlongThePath) {
   SetEntry("C:\\Out", "src/deep/main.c");
-  MakeTargetPath();
-  EXPECT_EQ(CatchUnwind([] { CreateFolders(); }), 0);
+  MakeTargetPath(&TestRun);
+  EXPECT_EQ(CatchUnwind([] { CreateFolders(&TestRun); }), 0);
   EXPECT_EQ(ReadTree(temp.path()), (std::map<std::string, std::string>{{"Out/", ""}, {"Out/src/", ""}, {"Out/src/deep/", ""}}));
 
   SetEntry("C:\\Out", "docs/img/");   // a folder entry: its last folder too
-  MakeTargetPath();
-  EXPECT_EQ(CatchUnwind([] { CreateFolders(); }), 0);
+  MakeTargetPath(&TestRun);
+  EXPECT_EQ(CatchUnwind([] { CreateFolders(&TestRun); }), 0);
   EXPECT_TRUE(PathPresent(temp / "Out/docs/img"));
   EXPECT_TRUE(HostBoxes().empty());
 }
@@ -126,9 +126,9 @@ TEST_F(TargetPath, AnUnusableDriveIsNamedByItsLetter) {
     if (c.type != 0) HostMapDrive(c.letter, temp.path(), c.type);
     std::string folder = std::string(1, c.letter) + ":\\x";
     SetEntry(folder, "a.txt");
-    MakeTargetPath();
-    EXPECT_EQ(DriveIsValid(Context.EntryName), c.valid) << c.letter;
-    EXPECT_EQ(CatchUnwind([] { CreateFolders(); }), c.valid ? 0 : 2) << c.letter;
+    MakeTargetPath(&TestRun);
+    EXPECT_EQ(DriveIsValid(&TestRun, TestRun.targetPath), c.valid) << c.letter;
+    EXPECT_EQ(CatchUnwind([] { CreateFolders(&TestRun); }), c.valid ? 0 : 2) << c.letter;
     if (!c.valid) {
       EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Drive ") + c.letter +
                                                     " is not a valid drive, unzip operation cancelled."});
@@ -141,12 +141,12 @@ TEST_F(TargetPath, AnUnusableDriveIsNamedByItsLetter) {
 TEST_F(TargetPath, ADriveFoundUsableIsNotAskedAgainInTheRun) {
   HostMapDrive('E', temp.path(), 3);
   SetEntry("E:\\first", "a.txt");
-  MakeTargetPath();
-  EXPECT_EQ(CatchUnwind([] { CreateFolders(); }), 0);
+  MakeTargetPath(&TestRun);
+  EXPECT_EQ(CatchUnwind([] { CreateFolders(&TestRun); }), 0);
   HostMapDrive('E', temp.path(), 1);
   SetEntry("E:\\second", "b.txt");
-  MakeTargetPath();
-  EXPECT_EQ(CatchUnwind([] { CreateFolders(); }), 0);
+  MakeTargetPath(&TestRun);
+  EXPECT_EQ(CatchUnwind([] { CreateFolders(&TestRun); }), 0);
   EXPECT_TRUE(PathPresent(temp / "second"));
   EXPECT_TRUE(HostBoxes().empty());
 }
@@ -155,8 +155,8 @@ TEST_F(TargetPath, ADriveFoundUsableIsNotAskedAgainInTheRun) {
 // one after them, and here it cannot be made.
 TEST_F(TargetPath, CreationStartsAfterAUncShare) {
   SetEntry("\\\\nohost\\share\\dest", "x/");
-  MakeTargetPath();
-  EXPECT_EQ(CatchUnwind([] { CreateFolders(); }), 2);
+  MakeTargetPath(&TestRun);
+  EXPECT_EQ(CatchUnwind([] { CreateFolders(&TestRun); }), 2);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Could not create \"\\\\nohost\\share\\dest\" - unzip operation cancelled."});
 }
 
@@ -182,16 +182,16 @@ TEST_F(TargetPath, OverwriteQuestion) {
     SCOPED_TRACE(testing::Message() << c.name << " answer " << c.answer);
     HostResetScript();
     HostMapDrive('C', temp.path());
-    MainWindow = window;
-    MeterShown = true;
-    Context.BytesDone = 50;
+    Process.mainWindow = window;
+    HostShowMeter(true);
+    TestRun.bytesDone = 50;
     Config.totalSize = 200;
-    OverwriteWithoutPrompt = c.overwrite;
+    TestRun.overwrite = c.overwrite;
     SetEntry("C:\\Out", c.name);
-    MakeTargetPath();
+    MakeTargetPath(&TestRun);
     if (c.answer != 0) HostQueueAnswer(c.answer);
     confirmed = !c.extract;
-    EXPECT_EQ(CatchUnwind([] { confirmed = ConfirmOverwrite(); }), c.unwind);
+    EXPECT_EQ(CatchUnwind([] { confirmed = ConfirmOverwrite(&TestRun); }), c.unwind);
     if (c.unwind == 0) {
       EXPECT_EQ(confirmed, c.extract);
     }
@@ -207,10 +207,8 @@ TEST_F(TargetPath, OverwriteQuestion) {
     EXPECT_EQ(box.style, unsigned(MB_YESNOCANCEL));
     EXPECT_EQ(box.owner, window);
     EXPECT_EQ(HostMeterRefreshes(), std::vector<unsigned>{25});
-    EXPECT_STREQ(Context.DisplayName, Context.EntryName);
   }
-  MainWindow = nullptr;
-  MeterShown = false;
+  Process.mainWindow = nullptr;
   EXPECT_EQ(ReadFileBytes(temp / "Out/old.txt"), "old");
 }
 

@@ -128,26 +128,26 @@ class EncryptedEntryTest : public ::testing::Test {
     PrepareCore();
     HostResetScript();
     path_ = ::testing::TempDir() + "encrypted_entry" + std::to_string(getpid());
-    Context.Spanned = false;
-    Context.HasDescriptor = false;
-    Context.CurrentHeader.modTime = 0;
-    Context.CurrentHeader.crc32 = 0x5A000000;
-    AskPassword = true;
+    TestRun.spanned = false;
+    TestRun.hasDescriptor = false;
+    TestRun.header.modTime = 0;
+    TestRun.header.crc32 = 0x5A000000;
+    TestRun.encrypted = true;
   }
   void TearDown() override {
-    if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
-    Context.ArchiveFile = 0;
-    AskPassword = false;
-    StoredPassword = nullptr;
+    if (TestRun.archiveFile != 0) SysClose(TestRun.archiveFile);
+    TestRun.archiveFile = 0;
+    TestRun.encrypted = false;
+    TestRun.password = nullptr;
   }
   // Writes `file` and opens it as the archive, with an entry of `entrySize` bytes at its start.
   void OpenFile(const Bytes& file, uint32_t entrySize) {
-    if (Context.ArchiveFile != 0) SysClose(Context.ArchiveFile);
+    if (TestRun.archiveFile != 0) SysClose(TestRun.archiveFile);
     std::ofstream(path_, std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    Context.ArchiveFile = SysOpenRead(path_.c_str(), false);
-    Context.DataLeft = entrySize;
-    StartEntryInput(&input_);
+    TestRun.archiveFile = SysOpenRead(path_.c_str(), false);
+    TestRun.dataLeft = entrySize;
+    StartEntryInput(&TestRun, &input_);
   }
   // Writes an entry encrypted with `password` (header, then data) followed by other bytes, and
   // opens it as the archive.
@@ -173,36 +173,36 @@ TEST_F(EncryptedEntryTest, HeaderCheckByteComesFromTimeOrCrc) {
       {"no descriptor: time's high byte is not it", false, 0xAB12, 0xCD345678, 0xAB, false},
   };
   static char password[] = "pw";
-  StoredPassword = password;
+  TestRun.password = password;
   for (const HeaderCase& c : cases) {
-    Context.HasDescriptor = c.hasDescriptor;
-    Context.CurrentHeader.modTime = c.modTime;
-    Context.CurrentHeader.crc32 = c.crc32;
+    TestRun.hasDescriptor = c.hasDescriptor;
+    TestRun.header.modTime = c.modTime;
+    TestRun.header.crc32 = c.crc32;
     Bytes plain = Pattern(12, 5);
     plain[11] = c.checkByte;
     ReferenceCipher encryptor(password);
     OpenFile(encryptor.Encrypt(plain), 12);
-    EXPECT_EQ(CheckPassword(), c.accepted) << c.what;
-    ExpectKeys(Context.Keys, encryptor, c.what);
+    EXPECT_EQ(CheckPassword(&TestRun), c.accepted) << c.what;
+    ExpectKeys(TestRun.keys, encryptor, c.what);
   }
 }
 
 TEST_F(EncryptedEntryTest, NoPasswordReadsNothing) {
   OpenEntry("pw", Pattern(10, 0), 100);
-  StoredPassword = nullptr;
-  EXPECT_FALSE(CheckPassword());
-  EXPECT_EQ(SysSeek(Context.ArchiveFile, 0, kSeekCur), 0);
-  EXPECT_EQ(Context.DataLeft, 22u);
+  TestRun.password = nullptr;
+  EXPECT_FALSE(CheckPassword(&TestRun));
+  EXPECT_EQ(SysSeek(TestRun.archiveFile, 0, kSeekCur), 0);
+  EXPECT_EQ(TestRun.dataLeft, 22u);
 }
 
 TEST_F(EncryptedEntryTest, DataDecryptsAcrossRefillsAndEachEntryStartsAfresh) {
   static char password[] = "tiger";
-  StoredPassword = password;
+  TestRun.password = password;
   for (unsigned size : {3000u, 0u, 5u}) {   // the middle one is an empty file
     Bytes plain = Pattern(size, size);
     OpenEntry(password, plain, 12 + size + 50);
-    ASSERT_TRUE(CheckPassword()) << size << " bytes";
-    EXPECT_EQ(Context.DataLeft, size) << "the header is counted off";
+    ASSERT_TRUE(CheckPassword(&TestRun)) << size << " bytes";
+    EXPECT_EQ(TestRun.dataLeft, size) << "the header is counted off";
     Bytes got;
     unsigned char byte;
     while (NextByte(&input_, &byte)) got.push_back(byte);
@@ -212,26 +212,26 @@ TEST_F(EncryptedEntryTest, DataDecryptsAcrossRefillsAndEachEntryStartsAfresh) {
     header[11] = 0x5A;
     reference.Encrypt(header);
     reference.Encrypt(plain);
-    ExpectKeys(Context.Keys, reference,
+    ExpectKeys(TestRun.keys, reference,
                "one update per byte delivered, " + std::to_string(size) + " bytes");
-    SysClose(Context.ArchiveFile);
-    Context.ArchiveFile = 0;
+    SysClose(TestRun.archiveFile);
+    TestRun.archiveFile = 0;
   }
 }
 
 TEST_F(EncryptedEntryTest, WrongPasswordIsRefused) {
   static char password[] = "lion";
-  StoredPassword = password;
+  TestRun.password = password;
   OpenEntry("tiger", Pattern(40, 0), 60);
   // One wrong password in 256 passes the one-byte check; this one does not.
-  EXPECT_FALSE(CheckPassword());
+  EXPECT_FALSE(CheckPassword(&TestRun));
 }
 
 TEST_F(EncryptedEntryTest, ArchiveEndingInsideTheHeaderIsReadFailure14) {
   static char password[] = "pw";
-  StoredPassword = password;
+  TestRun.password = password;
   OpenEntry("pw", Bytes(), 7);
-  int code = CatchUnwind([] { CheckPassword(); });
+  int code = CatchUnwind([] { CheckPassword(&TestRun); });
   EXPECT_EQ(code, kUnwindAbort);
   ASSERT_EQ(HostBoxes().size(), 1u);
   const std::string& text = HostBoxes()[0].text;
@@ -242,17 +242,17 @@ TEST_F(EncryptedEntryTest, ArchiveEndingInsideTheHeaderIsReadFailure14) {
 // read, and the count is not wrapped below zero.
 TEST_F(EncryptedEntryTest, EntryShorterThanTheHeaderIsReadFailure14) {
   static char password[] = "pw";
-  StoredPassword = password;
+  TestRun.password = password;
   for (uint32_t size : {0u, 11u}) {
     HostResetScript();
     OpenEntry("pw", Pattern(40, 0), 60);
-    Context.DataLeft = size;
-    EXPECT_EQ(CatchUnwind([] { CheckPassword(); }), kUnwindAbort) << size << " bytes";
+    TestRun.dataLeft = size;
+    EXPECT_EQ(CatchUnwind([] { CheckPassword(&TestRun); }), kUnwindAbort) << size << " bytes";
     ASSERT_EQ(HostBoxes().size(), 1u);
     const std::string& text = HostBoxes()[0].text;
     EXPECT_EQ(text.substr(text.size() - 5), " <14>") << text;
-    EXPECT_EQ(SysSeek(Context.ArchiveFile, 0, kSeekCur), 0) << size << " bytes";
-    EXPECT_EQ(Context.DataLeft, size);
+    EXPECT_EQ(SysSeek(TestRun.archiveFile, 0, kSeekCur), 0) << size << " bytes";
+    EXPECT_EQ(TestRun.dataLeft, size);
   }
 }
 

@@ -123,7 +123,7 @@ bool PrepareDiskSet(const std::string& program, const std::vector<std::string>& 
   if (!exeNaming && !Link(program, fs::path(set->folders.front()) / DiskFileName(name, true)))
     return false;
   PutDiskIn(*set, 1);
-  TextCopy(SelfPath, ("A:\\" + DiskFileName(name, true)).c_str(), sizeof SelfPath);
+  TextCopy(Process.selfPath, ("A:\\" + DiskFileName(name, true)).c_str(), sizeof Process.selfPath);
   return true;
 }
 

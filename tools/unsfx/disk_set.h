@@ -18,7 +18,7 @@ struct DiskSet {
 std::string ProgramOfSet(const std::string& given);
 
 // Prepares the set that `program` (disk 1's program) starts, with drive A: holding disk 1 and
-// SelfPath naming the program there. The later disks come from `laterFiles` when given (the
+// Process.selfPath naming the program there. The later disks come from `laterFiles` when given (the
 // archive files in disk order: with .EXE naming those of disks 2, 3, ..., with .ZIP naming
 // those of disks 1, 2, ...), else from the folders NAME.disk2, NAME.disk3, ... beside
 // disk 1's. False, with the reason on stderr, when a disk's file is missing.

@@ -138,11 +138,11 @@ bool SetPath(char* to, size_t size, const std::string& path, const char* what) {
 }
 
 // What a run stopped by a signal leaves: the file it was writing, and no other, is incomplete.
-[[noreturn]] void ReportInterruption(int signal, bool stopped) {
+[[noreturn]] void ReportInterruption(const ExtractRun& run, int signal, bool stopped) {
   const char* name = signal == SIGINT ? "SIGINT" : "SIGTERM";
   if (stopped) {
     fprintf(stderr, "unsfx: stopped by %s while writing '%s', which is left incomplete\n", name,
-            HostShownPath(Context.DisplayName).c_str());
+            HostShownPath(run.targetPath).c_str());
   } else {
     fprintf(stderr, "unsfx: stopped by %s after the last file\n", name);
   }
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
   DiskSet disks;
   Terminal.overwrite = options.overwrite;
   Terminal.disks = &disks;
-  if (!LoadRecord(options.image) || !SetPath(SelfPath, sizeof SelfPath, options.image, "self-extractor")) {
+  if (!LoadRecord(options.image) || !SetPath(Process.selfPath, sizeof Process.selfPath, options.image, "self-extractor")) {
     return kRefused;
   }
   const bool spanned = (Config.flags & SFX_SPANNED) != 0;
@@ -173,28 +173,28 @@ int main(int argc, char** argv) {
   if (spanned && !PrepareDiskSet(options.image, options.laterDisks, (Config.flags & SFX_SPANNED_EXE) != 0, &disks)) {
     return kRefused;
   }
-  if (!StartUp("", kRefused)) return kRefused;
+  ExtractRun run = {};
+  Terminal.run = &run;
+  if (!StartUp(&run, "", kRefused)) return kRefused;
 
   Terminal.page = sfxtools::FindCodePage(sfxtools::RecordedCodePage(Config),
                                          sfxtools::CodePageKind::kAnsi);
-  if (!OpenTarget(options.folder, Terminal.page)) return kRefused;
-  OverwriteWithoutPrompt = options.overwrite;
+  if (!OpenTarget(&run, options.folder, Terminal.page)) return kRefused;
+  run.overwrite = options.overwrite;
   std::vector<char> stored(password.begin(), password.end());
   stored.push_back(0);
-  StoredPassword = password.empty() ? nullptr : stored.data();
-  Context.FilesDone = 0;
-  Context.BytesDone = Context.LastMark = 0;
+  run.password = password.empty() ? nullptr : stored.data();
   CatchInterruptions();
-  const int result = ExtractAll();
+  const int result = ExtractAll(&run);
   std::fill(stored.begin(), stored.end(), 0);   // the password does not outlive the run
-  StoredPassword = nullptr;
-  if (CaughtInterruption() != 0) ReportInterruption(CaughtInterruption(), result != 0);
-  ReleaseExtractBuffers();
+  run.password = nullptr;
+  if (CaughtInterruption() != 0) ReportInterruption(run, CaughtInterruption(), result != 0);
+  ReleaseRun(&run);
   HostClearRoot();
 
   if (result == 0) {
     char summary[300];
-    FormatText(summary, sizeof summary, MessageText(MSG_FILES_DONE), Context.FilesDone);
+    FormatText(summary, sizeof summary, MessageText(MSG_FILES_DONE), run.filesDone);
     printf("%s\n", summary);
   } else {
     fprintf(stderr, "%s\n", MessageText(MSG_ABORTED));

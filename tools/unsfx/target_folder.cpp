@@ -10,12 +10,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/unzip_folder.h"
 #include "base/state.h"
 #include "base/text.h"
 #include "platform/host/target_root.h"
 #include "tools/unsfx/utf8_names.h"
 
-bool OpenTarget(const std::string& folder, const sfxtools::CodePage* page) {
+bool OpenTarget(ExtractRun* run, const std::string& folder, const sfxtools::CodePage* page) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -28,13 +29,13 @@ bool OpenTarget(const std::string& folder, const sfxtools::CodePage* page) {
   char* absolute = realpath(folder.c_str(), nullptr);
   const std::string path = absolute != nullptr ? absolute : folder;
   free(absolute);
-  if (path.size() >= sizeof UnzipToFolder) {
+  if (path.size() >= sizeof run->folder) {
     fprintf(stderr, "unsfx: the folder path is longer than %zu characters: %s\n",
-            sizeof UnzipToFolder - 1, path.c_str());
+            sizeof run->folder - 1, path.c_str());
     close(descriptor);
     return false;
   }
-  TextCopy(UnzipToFolder, path.c_str(), sizeof UnzipToFolder);
-  HostSetRoot(UnzipToFolder, descriptor, Utf8Names(page));
+  SetUnzipFolder(run, path.c_str());
+  HostSetRoot(run->folder, descriptor, Utf8Names(page));
   return true;
 }

@@ -13,7 +13,6 @@
 #include "tools/unsfx/utf8_names.h"
 
 TerminalSettings Terminal;
-bool MeterShown;
 
 namespace {
 
@@ -29,7 +28,7 @@ std::string Converted(const std::string& text) {
 bool IsTargetPath(const std::string& path, size_t rootLength) {
   if (rootLength == 0 || path.size() < rootLength) return false;
   for (size_t i = 0; i < rootLength; ++i) {
-    const char c = UnzipToFolder[i];
+    const char c = Terminal.run->folder[i];
     if (path[i] != c && !(IsPathSeparator(c) && IsPathSeparator(path[i]))) return false;
   }
   return true;
@@ -38,8 +37,9 @@ bool IsTargetPath(const std::string& path, size_t rootLength) {
 // A message names a path under the unzip-to folder only as the current entry's target path or
 // one of its folders, spelt as the core spells it: shown as the path created, in UTF-8.
 std::string Readable(const std::string& text) {
-  const std::string path = Context.EntryName;
-  const size_t rootLength = strlen(UnzipToFolder);
+  if (Terminal.run == nullptr) return Converted(text);
+  const std::string path = Terminal.run->targetPath;
+  const size_t rootLength = strlen(Terminal.run->folder);
   const size_t at = IsTargetPath(path, rootLength) ? text.find(path.substr(0, rootLength)) : std::string::npos;
   if (at == std::string::npos) return Converted(text);
   size_t length = rootLength;
@@ -53,7 +53,7 @@ std::string Readable(const std::string& text) {
 // The only question with Yes, No and Cancel: whether to replace a file already there.
 int AnswerOverwrite() {
   if (Terminal.overwrite) return IDYES;
-  fprintf(stderr, "unsfx: kept the existing file '%s'\n", HostShownPath(Context.EntryName).c_str());
+  fprintf(stderr, "unsfx: kept the existing file '%s'\n", HostShownPath(Terminal.run->targetPath).c_str());
   return IDNO;
 }
 
@@ -79,6 +79,7 @@ int ShowBox(void*, const char* text, const char* caption, unsigned style) {
 }
 
 bool PollAbort() { return CaughtInterruption() != 0; }
-void ShowCurrentFile() {}
+void ShowCurrentFile(const char*) {}
 void RefreshMeter(unsigned) {}
+void RefreshMeterBeforeQuestion(unsigned) {}
 void ShowWaitCursor(bool) {}
