@@ -14,7 +14,6 @@ static const int kPasswordRoom = 255;
 static char* storedPassword;
 
 bool RunPasswordDialog(HWND owner, ExtractRun* run) {
-  if (!(Config.flags & SFX_ASK_PASSWORD)) return true;
   // Fixed memory from the system allocator is aligned as a dialog template must be.
   unsigned char* dialogTemplate = static_cast<unsigned char*>(SysAlloc(kTemplateRoom));
   if (dialogTemplate == nullptr) FatalError(MSG_NO_RESOURCE_MEMORY);

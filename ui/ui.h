@@ -69,8 +69,8 @@ void BrowseForFolder(HWND dialog);
 LRESULT CALLBACK MeterWndProc(HWND meter, UINT message, WPARAM wParam, LPARAM lParam);
 void MeterLabel(char* to, unsigned size);
 
-// Password dialog: asked for when the self-extractor is password-protected; the run gets the
-// confirmed password. False when the user cancelled.
+// Password dialog, shown before a run that will want a password (the Unzip command decides);
+// the run gets the confirmed password. False when the user cancelled.
 bool RunPasswordDialog(HWND owner, ExtractRun* run);
 INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -74,9 +74,19 @@ static void ReportResult(HWND dialog, const ExtractRun* run, int result) {
   }
 }
 
+// Whether a run has taken place in this dialog. Before the first, the record decides whether
+// the password is asked for; after one, the last entry that run read decides, so that a later
+// run asks exactly when that entry was encrypted.
+static bool extractedBefore;
+
+static bool PasswordWanted(const ExtractRun* run) {
+  return extractedBefore ? run->encrypted : (Config.flags & SFX_ASK_PASSWORD) != 0;
+}
+
 static void Extract(HWND dialog, ExtractRun* run) {
   PrepareMeter(dialog);
   int result = ExtractAll(run);
+  extractedBefore = true;
   StopMeterTimer(dialog);
   SetMeter(dialog, MTR_SETPOS, 100);
   Repaint(dialog);
@@ -97,7 +107,7 @@ void RunUnzipCommand(HWND dialog, ExtractRun* run) {
   run->overwrite = SendDlgItemMessageA(dialog, CTL_OVERWRITE, BM_GETCHECK, 0, 0) != 0;
   if (AcceptFolder(dialog, run)) {
     SetItemText(dialog, CTL_STATUS, "");
-    if (RunPasswordDialog(dialog, run)) Extract(dialog, run);
+    if (!PasswordWanted(run) || RunPasswordDialog(dialog, run)) Extract(dialog, run);
   }
   EnableUnzip(dialog, TRUE);
 }
