@@ -96,9 +96,10 @@ def test_one_file(work, folder):
                 continue
             method = {0: "stored", 8: "deflate"}[info.compress_type]
             expected = (method, info.compress_type, info.compress_size, info.file_size,
-                        encrypted and not info.is_dir(), 1)
+                        encrypted and not info.is_dir(), info.flag_bits & 0x800 != 0, 1)
             actual = (entry["method"], entry["method_number"], entry["compressed_size"],
-                      entry["uncompressed_size"], entry["encrypted"], entry["disk"])
+                      entry["uncompressed_size"], entry["encrypted"], entry["unicode_name"],
+                      entry["disk"])
             expect(actual == expected, f"{name}: {actual}, zipfile says {expected}")
 
 
@@ -112,7 +113,7 @@ def test_set_of_disks(work, folder):
     for entry in report["entries"]:
         with open(os.path.join(work, "set", f"setup.disk{entry['disk']}", "SETUP.EXE"), "rb") as f:
             data = f.read()
-        name = entry["name"].encode("cp1252")
+        name = entry["name"].encode("utf-8" if entry["unicode_name"] else "cp1252")
         # The local header (30 bytes, then the name) lies on the disk named.
         at = [m.start() for m in re.finditer(re.escape(name), data)]
         expect(any(data[a - 30:a - 26] == b"PK\x03\x04" for a in at),
@@ -156,6 +157,9 @@ def main():
             file.write("Read me.\n" * 50)
         with open(os.path.join(folder, "docs", "café.txt"), "w") as file:
             file.write("café\n")
+        # Beyond Windows-1252: stored as UTF-8, listed as Unicode.
+        with open(os.path.join(folder, "docs", "説明書.txt"), "w") as file:
+            file.write("read me\n")
         with open(os.path.join(folder, "random.bin"), "wb") as file:
             file.write(random.Random(7).randbytes(500000))
         with open(os.path.join(folder, "zz-after.txt"), "w") as file:  # behind the big file

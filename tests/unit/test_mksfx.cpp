@@ -488,24 +488,33 @@ TEST_F(Mksfx, KeepsTraditionallyEncryptedEntriesExtractable) {
   }
 }
 
-// The stub reads names as ANSI bytes: UTF-8 names from Linux become Windows-1252, or the
-// build stops naming the file; --raw-names keeps the bytes for other code pages.
-TEST_F(Mksfx, FolderNamesBecomeWindows1252) {
+// UTF-8 names from Linux become Windows-1252 where it holds them, and stay UTF-8 under the
+// entry's UTF-8 flag where it does not, or everywhere beyond ASCII with --unicode-names; a
+// name that is not text stops the build naming the file; --raw-names keeps the bytes.
+TEST_F(Mksfx, FolderNamesBecomeWindows1252OrUtf8) {
   const struct {
     const char* what;
     std::string file;
     const char* options;
     std::string entry;   // the name in the first local header; empty: refused
-    const char* reason;  // part of the refusal, after the file's name
+    const char* reason;  // part of the refusal, after the file's name; null: stored as UTF-8
   } cases[] = {
-      {"e acute", "caf\xC3\xA9.txt", "", "caf\xE9.txt", nullptr},
+      {"e acute", "caf\xC3\xA9.txt", "", "caf\xE9.txt", "in the code page"},
       {"euro sign and en dash (0x80 to 0x9F)", "\xE2\x82\xAC\xE2\x80\x93.txt", "",
-       "\x80\x96.txt", nullptr},
-      {"no Windows-1252 form", "\xE6\x97\xA5.txt", "", "", "cannot hold (--raw-names"},
-      {"a character 1252 leaves undefined", "\xC2\x81.txt", "", "", "cannot hold"},
+       "\x80\x96.txt", "in the code page"},
+      {"no Windows-1252 form", "\xE6\x97\xA5.txt", "", "\xE6\x97\xA5.txt", nullptr},
+      {"a character 1252 leaves undefined", "\xC2\x81.txt", "", "\xC2\x81.txt", nullptr},
+      {"Greek with --codepage 1253", "\xCE\xB1.txt", "--codepage 1253", "\xE1.txt",
+       "in the code page"},
+      {"e acute with --unicode-names", "caf\xC3\xA9.txt", "--unicode-names", "caf\xC3\xA9.txt",
+       nullptr},
+      {"ASCII with --unicode-names", "plain.txt", "--unicode-names", "plain.txt",
+       "in the code page"},
       {"not UTF-8", "caf\xE9.txt", "", "", "is not UTF-8"},
-      {"not UTF-8, kept", "caf\xE9.txt", "--raw-names", "caf\xE9.txt", nullptr},
-      {"UTF-8, kept", "caf\xC3\xA9.txt", "--raw-names", "caf\xC3\xA9.txt", nullptr},
+      {"not UTF-8, kept", "caf\xE9.txt", "--raw-names", "caf\xE9.txt", "in the code page"},
+      {"UTF-8, kept", "caf\xC3\xA9.txt", "--raw-names", "caf\xC3\xA9.txt", "in the code page"},
+      {"--unicode-names and --raw-names", "caf\xC3\xA9.txt", "--unicode-names --raw-names", "",
+       "give one or the other"},
       {"a colon", "x:y.txt", "", "", "'x:y.txt': the name holds ':'"},
       {"a question mark", "what?.txt", "", "", "'what?.txt': the name holds '?'"},
       {"a pipe, kept", "pipe|.txt", "--raw-names", "", "'pipe|.txt': the name holds '|'"},
@@ -519,8 +528,10 @@ TEST_F(Mksfx, FolderNamesBecomeWindows1252) {
     WriteFileBytes(folder + "/" + c.file, "named\n");
     const Outcome built = Build(folder, output, c.options);
     if (c.entry.empty()) {
-      EXPECT_EQ(built.exitCode, 1);
-      EXPECT_NE(built.err.find("'" + c.file + "'"), std::string::npos) << built.err;
+      EXPECT_NE(built.exitCode, 0);
+      if (built.exitCode == 1) {  // a usage error names no file
+        EXPECT_NE(built.err.find("'" + c.file + "'"), std::string::npos) << built.err;
+      }
       EXPECT_NE(built.err.find(c.reason), std::string::npos) << built.err;
       EXPECT_FALSE(PathPresent(output));
       continue;
@@ -528,7 +539,11 @@ TEST_F(Mksfx, FolderNamesBecomeWindows1252) {
     ASSERT_EQ(built.exitCode, 0) << built.err;
     const std::string image = ReadFileBytes(output);
     const size_t local = RecordOf(image).zipStart;
+    const size_t central = image.find("PK\1\2", local);
     EXPECT_EQ(image.substr(local + 30, GetLe16(image, local + 26)), c.entry);
+    const uint16_t utf8 = c.reason == nullptr ? kUtf8 : 0;
+    EXPECT_EQ(GetLe16(image, local + 6) & kUtf8, utf8);
+    EXPECT_EQ(GetLe16(image, central + 8) & kUtf8, utf8);
     EXPECT_EQ(ExtractLikeStub(output), (std::map<std::string, std::string>{{c.entry, "named\n"}}));
   }
 }
@@ -817,6 +832,55 @@ TEST_F(Mksfx, RefusesEntriesTheStubCannotExtractNamingEach) {
     EXPECT_NE(built.err.find("entry '" + shown + "': "), std::string::npos) << built.err;
     EXPECT_NE(built.err.find(c.reason), std::string::npos) << built.err;
     EXPECT_EQ(built.err.find("fine.txt"), std::string::npos) << built.err;
+    EXPECT_FALSE(PathPresent(output));
+  }
+}
+
+// A name stored as UTF-8 meets the same rules by the characters the stub will create: signs
+// beyond ASCII are fine, ASCII ones Windows refuses are not, and the 200-byte limit counts
+// the stored bytes.
+TEST_F(Mksfx, RefusesUtf8NamesByTheirCharacters) {
+  const std::string sun = "\xE6\x97\xA5";  // 3 bytes of UTF-8
+  std::string suns66;
+  for (int i = 0; i < 66; ++i) suns66 += sun;
+  const struct {
+    const char* what;
+    CraftedEntry entry;
+    const char* options;
+    const char* reason;  // part of the message; null: accepted
+  } cases[] = {
+      {"fullwidth less-than and question mark are fine", {"\xEF\xBC\x9C\xEF\xBC\x9F.txt"}, "",
+       nullptr},
+      {"a character beyond 1252 and a question mark", {sun + "?.txt"}, "", "holds '?'"},
+      {"a colon", {sun + ":x"}, "", "holds ':'"},
+      {"a control character", {sun + "\x01.txt"}, "", "control character \\x01"},
+      {"a device name in a UTF-8 name", {sun + "/con.txt"}, "", "names a Windows device (CON)"},
+      {"leading outside", {sun + "/../../x"}, "", "outside the unzip-to folder"},
+      {"COM and a superscript one, kept as UTF-8", {"COM\xC2\xB9.txt"}, "--unicode-names",
+       "names a Windows device (COM\xC2\xB9)"},
+      {"a superscript after two letters, kept as UTF-8", {"co\xC2\xB9.txt"}, "--unicode-names",
+       nullptr},
+      {"200 bytes in 66 characters and two", {suns66 + "ab"}, "", nullptr},
+      {"201 bytes", {suns66 + "abc"}, "", "201 bytes long"},
+      {"marked as UTF-8 but overlong, kept raw", {"x\xC0\xAF.txt", 0, kUtf8}, "--raw-names",
+       "marked as UTF-8 but is not UTF-8"},
+      {"marked as UTF-8 but a surrogate, kept raw", {"x\xED\xA0\x80.txt", 0, kUtf8},
+       "--raw-names", "marked as UTF-8 but is not UTF-8"},
+  };
+  const std::string output = dir_ / "out.exe";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CraftedEntry entry = c.entry;
+    if (std::string(c.options) != "--raw-names") entry.flags |= kUtf8;
+    WriteFileBytes(dir_ / "in.zip", CraftZip({{"fine.txt"}, entry}));
+    unlink(output.c_str());
+    const Outcome built = Build(dir_ / "in.zip", output, c.options);
+    if (c.reason == nullptr) {
+      EXPECT_EQ(built.exitCode, 0) << built.err;
+      continue;
+    }
+    EXPECT_EQ(built.exitCode, 1);
+    EXPECT_NE(built.err.find(c.reason), std::string::npos) << built.err;
     EXPECT_FALSE(PathPresent(output));
   }
 }

@@ -99,15 +99,14 @@ std::vector<uint16_t> FieldIds(const std::string& extra) {
   return ids;
 }
 
-// The file names (folders left out, "./" dropped) of the image, sorted; every local name
-// must equal its central one, with the UTF-8 flag clear.
-std::vector<std::string> FileNames(const std::string& image) {
+// The file names (folders left out, "./" dropped) of the image whose UTF-8 flag is set
+// (`utf8`) or clear, sorted; every local name must equal its central one, flag and all.
+std::vector<std::string> FileNames(const std::string& image, bool utf8 = false) {
   std::vector<std::string> files;
   for (const ImageName& name : ImageNames(image)) {
     EXPECT_EQ(name.local, name.central);
-    EXPECT_EQ(name.localFlags & kUtf8, 0) << name.local;
-    EXPECT_EQ(name.centralFlags & kUtf8, 0) << name.local;
-    if (name.local.back() == '/') continue;
+    EXPECT_EQ(name.localFlags & kUtf8, name.centralFlags & kUtf8) << name.local;
+    if (name.local.back() == '/' || ((name.localFlags & kUtf8) != 0) != utf8) continue;
     files.push_back(name.local.compare(0, 2, "./") == 0 ? name.local.substr(2) : name.local);
   }
   std::sort(files.begin(), files.end());
@@ -255,6 +254,7 @@ TEST_F(NameEncoding, ZipNamesFollowTheOptionsAndTheLimitsOfTheConvertedName) {
     const char* options;
     std::string name;    // expected in the image; empty: refused
     const char* reason;  // part of the refusal
+    bool utf8 = false;   // stored as UTF-8, under the flag
   } cases[] = {
       {"DOS host: code page 437", {"\x9B.txt", kDos, 0}, "", "\xA2.txt", nullptr},
       {"DOS host, --oem-codepage 850", {"\x9B.txt", kDos, 0}, "--oem-codepage 850", "\xF8.txt",
@@ -268,15 +268,12 @@ TEST_F(NameEncoding, ZipNamesFollowTheOptionsAndTheLimitsOfTheConvertedName) {
        "nor text of code page 1252"},
       {"UTF-8 flag on a name that is not UTF-8, Unix host", {"caf\xE9.txt", kUnix, kUtf8}, "",
        "caf\xE9.txt", nullptr},
-      {"DOS host, converts in no reading", {"\x81\xB0.txt", kDos, 0}, "", "",
-       "entry '\xC3\xBC\xE2\x96\x91.txt': the name converts in no reading: in DOS code page "
-       "437 it has a character that code page 1252 cannot hold ('\xE2\x96\x91'); in code page "
-       "1252 it has a byte that the page leaves undefined; in DOS code page 850 it has a "
-       "character that code page 1252 cannot hold ('\xE2\x96\x91')\nNo --name-encoding "
-       "converts every name of the archive to code page 1252."},
+      {"DOS host, no reading fits 1252: the first DOS page's, as UTF-8",
+       {"\x81\xB0.txt", kDos, 0}, "", "\xC3\xBC\xE2\x96\x91.txt", nullptr, true},
       {"the refusal says which --name-encoding would do", {"x\x81.txt", kUnix, 0}, "", "",
-       "\n--name-encoding cp437, cp850 would convert every name of the archive to code page "
-       "1252; check that the names come out right."},
+       "entry 'x\\x81.txt': the name is neither UTF-8 nor text of code page 1252 (it has a "
+       "byte that code page 1252 leaves undefined)\n--name-encoding cp437, cp850 would read "
+       "every name of the archive; check that the names come out right."},
       {"... and it does", {"x\x81.txt", kUnix, 0}, "--name-encoding cp437", "x\xFC.txt",
        nullptr},
       {"--name-encoding utf-8 on a name that is not UTF-8", {"caf\xE9.txt", kUnix, 0},
@@ -285,11 +282,22 @@ TEST_F(NameEncoding, ZipNamesFollowTheOptionsAndTheLimitsOfTheConvertedName) {
        "--name-encoding ansi", "caf\xC3\xA9.txt", nullptr},
       {"--codepage 1251", {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.txt", kUnix, kUtf8},
        "--codepage 1251", "\xCF\xF0\xE8\xE2\xE5\xF2.txt", nullptr},
-      {"a character the target lacks", {"\xE6\x97\xA5.txt", kUnix, kUtf8}, "", "",
-       "entry '\xE6\x97\xA5.txt': the name has a character that code page 1252 cannot hold "
-       "('\xE6\x97\xA5')\n--name-encoding cp437, cp850, ansi would convert"},
+      {"a character the target lacks", {"\xE6\x97\xA5.txt", kUnix, kUtf8}, "",
+       "\xE6\x97\xA5.txt", nullptr, true},
       {"UTF-8 without the flag from a DOS host: never read in code page 437",
-       {"\xE6\x97\xA5.txt", kDos, 0}, "", "", "cannot hold ('\xE6\x97\xA5')"},
+       {"\xE6\x97\xA5.txt", kDos, 0}, "", "\xE6\x97\xA5.txt", nullptr, true},
+      {"--unicode-names: a name 1252 holds stays UTF-8", {"caf\xC3\xA9.txt", kUnix, kUtf8},
+       "--unicode-names", "caf\xC3\xA9.txt", nullptr, true},
+      {"--unicode-names: a DOS name, read in code page 437, becomes UTF-8",
+       {kCafe437, kDos, 0}, "--unicode-names", kCafe, nullptr, true},
+      {"--unicode-names: an ASCII name keeps no flag", {"plain.txt", kUnix, kUtf8},
+       "--unicode-names", "plain.txt", nullptr},
+      {"--unicode-names: ANSI bytes of the target page become UTF-8", {"caf\xE9.txt", kUnix, 0},
+       "--unicode-names", "caf\xC3\xA9.txt", nullptr, true},
+      {"--unicode-names with --name-encoding raw", {"caf\xC3\xA9.txt", kUnix, kUtf8},
+       "--unicode-names --name-encoding raw", "", "give one or the other"},
+      {"a UTF-8 name 1253 cannot hold, with --codepage 1253", {"\xE6\x97\xA5.txt", kUnix, 0},
+       "--codepage 1253", "\xE6\x97\xA5.txt", nullptr, true},
       {"200 characters, 400 bytes of UTF-8", {e200, kUnix, kUtf8}, "", std::string(200, '\xE9'),
        nullptr},
       {"201 characters", {e200 + "\xC3\xA9", kUnix, kUtf8}, "", "", "the name is 201 bytes long"},
@@ -301,13 +309,13 @@ TEST_F(NameEncoding, ZipNamesFollowTheOptionsAndTheLimitsOfTheConvertedName) {
     WriteFileBytes(dir_ / "in.zip", CraftZip({c.entry}));
     const Outcome built = Build(dir_ / "in.zip", c.options);
     if (c.name.empty()) {
-      EXPECT_EQ(built.exitCode, 1);
+      EXPECT_NE(built.exitCode, 0);
       EXPECT_NE(built.err.find(c.reason), std::string::npos) << built.err;
       EXPECT_FALSE(PathPresent(Output()));
       continue;
     }
     ASSERT_EQ(built.exitCode, 0) << built.err;
-    EXPECT_EQ(FileNames(ReadFileBytes(Output())), std::vector<std::string>{c.name});
+    EXPECT_EQ(FileNames(ReadFileBytes(Output()), c.utf8), std::vector<std::string>{c.name});
   }
 
   // Raw, by either option, keeps the bytes and the flag that describes them.

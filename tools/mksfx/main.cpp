@@ -71,6 +71,7 @@ ZipArchive ReadFolder(const Options& options) {
   NameRule rule;
   rule.keepBytes = options.rawNames;
   rule.codePage = TargetCodePage(options);
+  rule.unicodeNames = options.unicodeNames;
   ProgressMeter meter;
   return ZipFolder(fs::path(options.input), options.effort, options.threads, rule, meter);
 }
@@ -80,7 +81,7 @@ ZipArchive ReadZipFile(const Options& options) {
   ZipArchive archive = ReadZip(ReadWholeFile(fs::path(options.input)));
   const NameReading reading =
       ParseNameEncoding(options.rawNames ? "raw" : options.nameEncoding, options.oemCodePage);
-  ConvertEntryNames(archive, reading, TargetCodePage(options));
+  ConvertEntryNames(archive, reading, TargetCodePage(options), options.unicodeNames);
   return archive;
 }
 

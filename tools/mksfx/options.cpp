@@ -42,7 +42,8 @@ const char kUsageText[] =
     "                            well), many times slower\n"
     "  --threads N               compress N files at once (default: one per processor)\n"
     "\n"
-    "File names (the self-extractor creates files under names in the ANSI code page):\n"
+    "File names (the self-extractor creates files under names in the ANSI code page; a name\n"
+    "that code page cannot hold is stored as UTF-8 and created in Unicode):\n"
     "  --codepage N              the ANSI code page of the Windows systems the self-extractor is\n"
     "                            for: 1252 (Western, the default), 1250 (Central European),\n"
     "                            1251 (Cyrillic), 1253 (Greek), 1254 (Turkish), 1255 (Hebrew),\n"
@@ -55,6 +56,8 @@ const char kUsageText[] =
     "                            or Windows without a UTF-8 mark may be in (default: 437 or\n"
     "                            the one of the --codepage code page, such as 850 or 866)\n"
     "  --raw-names               keep the bytes of names as they are, converting nothing\n"
+    "  --unicode-names           store every name that is not plain ASCII as UTF-8, even\n"
+    "                            one the --codepage code page holds\n"
     "\n"
     "Encryption (a folder only; the password is never an argument):\n"
     "  --password                ask for the password on the terminal, without echo, and\n"
@@ -243,6 +246,8 @@ bool ParseFlagOption(Options& options, const std::string& name) {
     options.effort = Effort::Best;
   } else if (name == "--raw-names") {
     options.rawNames = true;
+  } else if (name == "--unicode-names") {
+    options.unicodeNames = true;
   } else if (name == "--span-zip") {
     options.span.zipNaming = true;
   } else if (name == "--disk-images") {
@@ -358,6 +363,9 @@ Options ParseOptions(int argc, char** argv) {
   }
   if (options.rawNames && !options.nameEncoding.empty())
     throw Failure("give either --raw-names or --name-encoding, not both");
+  if (options.unicodeNames && (options.rawNames || options.nameEncoding == "raw"))
+    throw Failure("--unicode-names converts names, and raw names are kept as they are: give "
+                  "one or the other");
   if (options.passwordFromTerminal && !options.passwordFile.empty())
     throw Failure("give either --password or --password-file, not both");
   if (options.x64 && !options.stub.empty())

@@ -40,6 +40,7 @@ struct Options {
   Effort effort = Effort::Strong;
   unsigned threads = 0;  // --threads: files compressed at once; 0: one per processor
   bool rawNames = false;  // keep names' bytes: no conversion from UTF-8 or any other encoding
+  bool unicodeNames = false;  // every name beyond ASCII stored as UTF-8, not in the code page
   unsigned codePage = 0;  // --codepage: the target systems' ANSI code page; 0: the default
   std::string nameEncoding;  // --name-encoding for a ZIP input; empty: decided per entry
   unsigned oemCodePage = 0;  // --oem-codepage: the DOS code page of DOS-made names; 0: 437

@@ -7,6 +7,7 @@
 
 #include "tools/common/record_code_page.h"
 #include "tools/mksfx/pe/pe_image.h"
+#include "tools/mksfx/zip/entry_rules.h"
 #include "tools/mksfx/zip/zip_entry.h"
 
 namespace mksfx {
@@ -242,7 +243,9 @@ void PrintReport(std::ostream& out, const ImageReport& report) {
     for (const WalkedEntry& entry : report.walk.entries) {
       out << "  " << std::left << std::setw(7) << MethodLabel(entry.method) << std::right
           << std::setw(12) << entry.compressedSize << std::setw(14) << entry.uncompressedSize
-          << "  " << ReadableName(entry.name, report.NamePage()) << ((entry.flags & kFlagEncrypted) ? "  (encrypted)" : "") << "\n";
+          << "  " << ShownName(entry.name, entry.flags, report.NamePage())
+          << ((entry.flags & kFlagUtf8) ? "  (Unicode)" : "")
+          << ((entry.flags & kFlagEncrypted) ? "  (encrypted)" : "") << "\n";
     }
     out << "  " << report.walk.entries.size() << " entries, " << report.walk.totalSize
         << " bytes uncompressed\n";

@@ -4,6 +4,7 @@
 
 #include "tools/common/record_code_page.h"
 #include "tools/mksfx/check/json_writer.h"
+#include "tools/mksfx/zip/entry_rules.h"
 #include "tools/mksfx/zip/zip_entry.h"
 
 namespace mksfx {
@@ -113,7 +114,9 @@ void WriteEntries(JsonWriter& json, const ImageReport& report) {
   for (const WalkedEntry& entry : report.walk.entries) {
     json.BeginObject();
     json.Key("name");
-    json.String(ReadableName(entry.name, report.NamePage()));
+    json.String(ShownName(entry.name, entry.flags, report.NamePage()));
+    json.Key("unicode_name");
+    json.Bool((entry.flags & kFlagUtf8) != 0);
     json.Key("method");
     json.String(MethodName(entry.method));
     json.Key("method_number");

@@ -21,6 +21,7 @@ const uint32_t kDosFolderAttribute = 0x10;
 
 struct FoundItem {
   std::string name;  // entry name; folders end in '/'
+  bool utf8 = false;  // the name is UTF-8, under the entry's flag
   fs::path path;
   uint64_t size = 0;  // as listed, for the progress meter; 0 for a folder
 };
@@ -40,14 +41,16 @@ bool CollectItems(const fs::path& root, const fs::path& folder, const NameRule& 
     const fs::file_status link = fs::symlink_status(path);
     const fs::file_status target = fs::status(path, error);
     if (fs::is_directory(target) && !fs::is_symlink(link)) {
-      if (!CollectItems(root, path, rule, items))
-        items.push_back({rule.NameOf(path.lexically_relative(root)) + "/", path});
+      if (!CollectItems(root, path, rule, items)) {
+        const StoredName name = rule.NameOf(path.lexically_relative(root));
+        items.push_back({name.bytes + "/", name.utf8, path});
+      }
       keptAny = true;
     } else if (fs::is_regular_file(target)) {
       std::error_code unknownSize;  // reported when the file is read
       const uintmax_t size = fs::file_size(path, unknownSize);
-      items.push_back({rule.NameOf(path.lexically_relative(root)), path,
-                       unknownSize ? 0 : uint64_t(size)});
+      const StoredName name = rule.NameOf(path.lexically_relative(root));
+      items.push_back({name.bytes, name.utf8, path, unknownSize ? 0 : uint64_t(size)});
       keptAny = true;
     } else {
       std::cerr << "mksfx: warning: leaving out " << Quoted(path)
@@ -63,6 +66,7 @@ ZipEntry MakeEntry(const FoundItem& item, Effort effort) {
   ZipEntry entry;
   entry.name = item.name;
   entry.versionMadeBy = kMadeByDos;
+  if (item.utf8) entry.flags |= kFlagUtf8;
   const DosStamp stamp = FileDosStamp(item.path);
   entry.modDate = stamp.date;
   entry.modTime = stamp.time;

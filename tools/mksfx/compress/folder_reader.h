@@ -13,8 +13,9 @@ namespace mksfx {
 struct NameRule {
   bool keepBytes = false;
   unsigned codePage = sfxtools::kWindows1252;
-  std::string NameOf(const std::filesystem::path& relative) const {
-    return EntryNameOf(relative, keepBytes, codePage);
+  bool unicodeNames = false;  // every name beyond ASCII as UTF-8
+  StoredName NameOf(const std::filesystem::path& relative) const {
+    return EntryNameOf(relative, keepBytes, codePage, unicodeNames);
   }
 };
 

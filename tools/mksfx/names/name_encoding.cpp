@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tools/common/code_page.h"
+#include "tools/mksfx/support/file_io.h"
 
 namespace mksfx {
 
@@ -199,20 +200,23 @@ struct Reading {
   }
 };
 
-// A name read one way: its text for messages (UTF-8), and its bytes in the target page or
-// why there are none.
+// A name read one way: its text (UTF-8), and its bytes in the target page or why there are
+// none. A name that gives text but does not fit the page can still be stored as UTF-8.
 struct ReadName {
   std::string text;
+  bool decoded = false;  // `text` holds the name's characters, not just a form for messages
   std::string bytes;
   std::string problem;  // not empty: the name does not convert; says what it "is" or "has"
   bool undefinedByte = false;  // the problem is a byte the page leaves undefined
   unsigned oddities = 0;
   bool Converts() const { return problem.empty(); }
+  bool Readable() const { return Converts() || decoded; }
 };
 
 ReadName FromUnicode(const std::string& text, const Target& target) {
   ReadName read;
   read.text = text;
+  read.decoded = true;
   if (IsAscii(text)) {
     read.bytes = text;
     return read;
@@ -233,6 +237,7 @@ ReadName FromUnicode(const std::string& text, const Target& target) {
   }
   read.problem = "has a character that " + target.Label() + " cannot hold ('" +
                  FirstUnmappable(*target.page, text) + "')";
+  read.oddities = Oddities(text);
   return read;
 }
 
@@ -258,6 +263,7 @@ ReadName ReadAs(const std::string& name, const Reading& reading, const Target& t
         read.bytes = name;
       } else if (Utf8FromCodePage(*target.page, name, text)) {
         read.text = text;
+        read.decoded = true;
         read.bytes = name;
         read.oddities = Oddities(text);
       } else {
@@ -323,20 +329,26 @@ ReadName ReadDecided(const ZipEntry& entry, const NameReading& reading, const Ta
   return read;
 }
 
-// The readings of one name that suit it best: those that convert with the fewest oddities.
+// The readings of one name that suit it best: those that convert with the fewest oddities;
+// when none converts, those that give text (to be stored as UTF-8) with the fewest.
 std::vector<bool> BestReadings(const std::vector<ReadName>& readings) {
+  const bool anyConverts = std::any_of(readings.begin(), readings.end(),
+                                       [](const ReadName& read) { return read.Converts(); });
+  const auto candidate = [&](const ReadName& read) {
+    return anyConverts ? read.Converts() : read.decoded;
+  };
   unsigned fewest = ~0u;
   for (const ReadName& read : readings)
-    if (read.Converts()) fewest = std::min(fewest, read.oddities);
+    if (candidate(read)) fewest = std::min(fewest, read.oddities);
   std::vector<bool> best;
-  for (const ReadName& read : readings) best.push_back(read.Converts() && read.oddities == fewest);
+  for (const ReadName& read : readings) best.push_back(candidate(read) && read.oddities == fewest);
   return best;
 }
 
 // An archive's names come from one tool in one encoding: the reading among the best of the
 // most names (the earliest on a tie) is the archive's. Each name takes it when it is among
-// its own best, and otherwise the first of its own best; a name that converts in no reading
-// is refused. So a name that reads as well either way ("Jalá", "Jalß") follows the others.
+// its own best, and otherwise the first of its own best; a name that no reading reads as
+// text is refused. So a name that reads as well either way ("Jalá", "Jalß") follows the others.
 std::vector<ReadName> DosReadingOf(const std::vector<std::vector<ReadName>>& names,
                                    const std::vector<Reading>& readings, const Target& target) {
   std::vector<size_t> votes(readings.size(), 0);
@@ -351,7 +363,7 @@ std::vector<ReadName> DosReadingOf(const std::vector<std::vector<ReadName>>& nam
     const auto first = std::find(best.begin(), best.end(), true);
     if (first == best.end()) {
       ReadName refused = name.front();
-      refused.problem = "converts in no reading:";
+      refused.problem = "reads as text in no reading:";
       for (size_t k = 0; k < readings.size(); ++k)
         refused.problem += std::string(k == 0 ? " " : "; ") + "in " + readings[k].Label(target) +
                            " it " +
@@ -365,7 +377,7 @@ std::vector<ReadName> DosReadingOf(const std::vector<std::vector<ReadName>>& nam
   return chosen;
 }
 
-// The --name-encoding values other than the one given that would convert every name.
+// The --name-encoding values other than the one given that would read every name.
 std::string EncodingsThatConvertAll(const ZipArchive& archive, const NameReading& given,
                                     const Target& target) {
   std::vector<Reading> readings{{NameEncoding::kUtf8, 0}};
@@ -379,11 +391,18 @@ std::string EncodingsThatConvertAll(const ZipArchive& archive, const NameReading
       continue;
     const bool all = std::all_of(archive.entries.begin(), archive.entries.end(),
                                  [&](const ZipEntry& entry) {
-                                   return ReadAs(entry.name, reading, target).Converts();
+                                   return ReadAs(entry.name, reading, target).Readable();
                                  });
     if (all) list += (list.empty() ? "" : ", ") + reading.Option();
   }
   return list;
+}
+
+// A name that fits the target page is stored in it, as before; one that does not, and with
+// `unicodeNames` any name beyond ASCII, as UTF-8.
+StoredName StoredAs(const ReadName& name, bool unicodeNames) {
+  const bool asUtf8 = name.decoded && (!name.Converts() || (unicodeNames && !IsAscii(name.text)));
+  return asUtf8 ? StoredName{name.text, true} : StoredName{name.bytes, false};
 }
 
 }  // namespace
@@ -411,7 +430,8 @@ NameReading ParseNameEncoding(const std::string& value, unsigned oemCodePage) {
   return reading;
 }
 
-void ConvertEntryNames(ZipArchive& archive, const NameReading& reading, unsigned targetCodePage) {
+void ConvertEntryNames(ZipArchive& archive, const NameReading& reading, unsigned targetCodePage,
+                       bool unicodeNames) {
   if (reading.encoding == NameEncoding::kRaw) return;
   const Target target{FindCodePage(targetCodePage, CodePageKind::kAnsi), targetCodePage};
   const std::vector<Reading> dosReadings = DosReadings(reading.oemCodePage, targetCodePage);
@@ -435,7 +455,7 @@ void ConvertEntryNames(ZipArchive& archive, const NameReading& reading, unsigned
   std::string list;
   size_t refused = 0;
   for (const ReadName& name : names) {
-    if (name.Converts()) continue;
+    if (name.Readable()) continue;
     ++refused;
     const bool sentence = name.problem.compare(0, 2, "--") == 0;
     list += "\n  entry '" + name.text + "': " + (sentence ? "" : "the name ") + name.problem;
@@ -444,24 +464,26 @@ void ConvertEntryNames(ZipArchive& archive, const NameReading& reading, unsigned
     const std::string others = EncodingsThatConvertAll(archive, reading, target);
     throw Failure(
         "the names of " + std::to_string(refused) + (refused == 1 ? " entry" : " entries") +
-        " cannot be converted for the self-extractor (--name-encoding names the archive's "
-        "encoding, --codepage the target's):" + list + "\n" +
-        (others.empty() ? "No --name-encoding converts every name of the archive to " +
-                              target.Label() + "."
-                        : "--name-encoding " + others + " would convert every name of the "
-                          "archive to " + target.Label() + "; check that the names come out "
-                          "right."));
+        " cannot be read as text (--name-encoding names the archive's encoding):" + list +
+        "\n" +
+        (others.empty() ? std::string("No --name-encoding reads every name of the archive.")
+                        : "--name-encoding " + others + " would read every name of the "
+                          "archive; check that the names come out right."));
   }
 
   std::vector<ZipEntry> kept;
   for (size_t k = 0; k < archive.entries.size(); ++k) {
     ZipEntry& entry = archive.entries[k];
     const bool folder = entry.IsFolder();
-    entry.name = WithoutLeadingDot(names[k].bytes);
+    const StoredName stored = StoredAs(names[k], unicodeNames);
+    entry.name = WithoutLeadingDot(stored.bytes);
     // "./" stands for the unzip-to folder itself, which needs no entry.
     if (entry.name.empty() && folder && entry.uncompressedSize == 0) continue;
-    if (entry.name.empty()) entry.name = names[k].bytes;
-    entry.flags &= uint16_t(~kFlagUtf8);
+    if (entry.name.empty()) entry.name = stored.bytes;
+    if (stored.utf8)
+      entry.flags |= kFlagUtf8;
+    else
+      entry.flags &= uint16_t(~kFlagUtf8);
     DropUnicodeFields(entry.localExtra);
     DropUnicodeFields(entry.centralExtra);
     kept.push_back(std::move(entry));

@@ -31,11 +31,13 @@ struct NameReading {
 // given. Throws Failure with the values it knows.
 NameReading ParseNameEncoding(const std::string& value, unsigned oemCodePage);
 
-// Converts every name to the ANSI code page `targetCodePage` and clears the UTF-8 flag of
-// the converted entries; drops their Info-ZIP Unicode Path and Unicode Comment fields, which
-// would give other tools another name, and a leading "./" (an entry "./" goes). Throws one
-// Failure that lists every name that cannot be converted and says which --name-encoding
-// would convert them all. With kRaw nothing changes.
-void ConvertEntryNames(ZipArchive& archive, const NameReading& reading, unsigned targetCodePage);
+// Converts every name to the ANSI code page `targetCodePage`, or, where that page cannot hold
+// it or `unicodeNames` asks for every name beyond ASCII so, to UTF-8, and sets or clears each
+// entry's UTF-8 flag to match; drops their Info-ZIP Unicode Path and Unicode Comment fields,
+// which would give other tools another name, and a leading "./" (an entry "./" goes). Throws
+// one Failure that lists every name that cannot be read as text and says which
+// --name-encoding would read them all. With kRaw nothing changes.
+void ConvertEntryNames(ZipArchive& archive, const NameReading& reading, unsigned targetCodePage,
+                       bool unicodeNames);
 
 }  // namespace mksfx

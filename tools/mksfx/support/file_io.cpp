@@ -1,6 +1,7 @@
 // File access for mksfx. The #ifdef'd parts are the only system-specific code of the tool.
 #include "tools/mksfx/support/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -23,7 +24,8 @@ using sfxtools::AnsiConversion;
 using sfxtools::CodePageFromUtf8;
 using sfxtools::CodePageKind;
 using sfxtools::FindCodePage;
-using sfxtools::FirstUnmappable;
+using sfxtools::IsAscii;
+using sfxtools::IsUtf8;
 using sfxtools::kWindows1252;
 
 namespace {
@@ -106,19 +108,34 @@ DosStamp FileDosStamp(const fs::path& path) {
 #ifdef _WIN32
 unsigned DefaultCodePage() { return GetACP(); }
 
-std::string EntryNameOf(const fs::path& relative, bool, unsigned codePage) {
+// `wide` in code page `page`; empty when it cannot be converted.
+std::string FromWide(UINT page, DWORD flags, const std::wstring& wide, BOOL* lossy) {
+  const int size = WideCharToMultiByte(page, flags, wide.data(), int(wide.size()), nullptr, 0,
+                                       nullptr, lossy);
+  std::string text(size_t(size > 0 ? size : 0), '\0');
+  if (size > 0)
+    WideCharToMultiByte(page, flags, wide.data(), int(wide.size()), &text[0], size, nullptr,
+                        lossy);
+  return text;
+}
+
+// Windows hands over names in UTF-16: one that is ASCII, or that the page holds when not every
+// non-ASCII name is to be UTF-8, is stored in the page, any other as UTF-8.
+StoredName EntryNameOf(const fs::path& relative, bool, unsigned codePage, bool unicodeNames) {
   const std::wstring wide = relative.generic_wstring();
-  if (wide.empty()) return std::string();
-  BOOL lossy = FALSE;
-  const int size = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(),
-                                       int(wide.size()), nullptr, 0, nullptr, &lossy);
-  std::string name(size_t(size), '\0');
-  WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()), &name[0],
-                      size, nullptr, &lossy);
-  if (size == 0 || lossy)
-    throw Failure("the name " + Quoted(relative) + " has characters that code page " +
-                  std::to_string(codePage) + " cannot hold");
-  return name;
+  if (wide.empty()) return {};
+  const bool ascii = std::all_of(wide.begin(), wide.end(), [](wchar_t c) { return c < 0x80; });
+  if (ascii || !unicodeNames) {
+    BOOL lossy = FALSE;
+    const std::string name = FromWide(codePage, WC_NO_BEST_FIT_CHARS, wide, &lossy);
+    if (!name.empty() && !lossy) return {name, false};
+  }
+  // CP_UTF8 takes no lossy flag; WC_ERR_INVALID_CHARS fails on a lone surrogate instead.
+  const std::string utf8 = FromWide(CP_UTF8, WC_ERR_INVALID_CHARS, wide, nullptr);
+  if (utf8.empty())
+    throw Failure("the name " + Quoted(relative) + " is not Unicode text (it holds a lone "
+                  "surrogate), so it cannot be stored");
+  return {utf8, true};
 }
 
 // Through UTF-16, wiping the copy: the text may be a password.
@@ -163,29 +180,22 @@ std::string ArgumentEncoding() { return "text of the system's ANSI code page"; }
 #else
 unsigned DefaultCodePage() { return kWindows1252; }
 
-std::string EntryNameOf(const fs::path& relative, bool keepBytes, unsigned codePage) {
-  std::string name = relative.generic_string();
-  if (keepBytes) return name;
+StoredName EntryNameOf(const fs::path& relative, bool keepBytes, unsigned codePage,
+                       bool unicodeNames) {
+  const std::string text = relative.generic_string();
+  if (keepBytes || IsAscii(text)) return {text, false};
+  if (!IsUtf8(text))
+    throw Failure("the name " + Quoted(relative) +
+                  " is not UTF-8, so it cannot be converted for Windows (--raw-names keeps "
+                  "names as they are)");
+  if (unicodeNames) return {text, true};
+  std::string name = text;
   size_t size = name.size();
-  switch (AnsiFromUtf8(reinterpret_cast<unsigned char*>(&name[0]), size, codePage)) {
-    case AnsiConversion::kDone:
-      name.resize(size);
-      return name;
-    case AnsiConversion::kNotUtf8:
-      throw Failure("the name " + Quoted(relative) +
-                    " is not UTF-8, so it cannot be converted for Windows (--raw-names keeps "
-                    "names as they are)");
-    case AnsiConversion::kUnmappable:
-      break;
-  }
-  const std::string page = codePage == kWindows1252
-                               ? "Windows-1252, the code page Western Windows systems read names in,"
-                               : "code page " + std::to_string(codePage);
-  throw Failure("the name " + Quoted(relative) + " has a character ('" +
-                FirstUnmappable(*FindCodePage(codePage, CodePageKind::kAnsi), relative.generic_string()) +
-                "') that " + page +
-                " cannot hold (--raw-names keeps names as they are; --codepage names the code "
-                "page of the systems the self-extractor is for)");
+  if (AnsiFromUtf8(reinterpret_cast<unsigned char*>(&name[0]), size, codePage) !=
+      AnsiConversion::kDone)
+    return {text, true};
+  name.resize(size);
+  return {name, false};
 }
 
 // Options accept only code pages with a table, and the default has one.

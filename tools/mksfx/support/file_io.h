@@ -29,11 +29,19 @@ DosStamp FileDosStamp(const std::filesystem::path& path);
 // Linux, the system's own ANSI code page on Windows.
 unsigned DefaultCodePage();
 
-// A relative path as an entry name: '/' separators, in ANSI code page `codePage`, which the
-// stub reads names in. The name is converted from the system's form (UTF-8 on Linux) unless
-// `keepBytes` is set, which on Windows has no effect. Throws Failure, naming the file, when a
-// name cannot be converted.
-std::string EntryNameOf(const std::filesystem::path& relative, bool keepBytes, unsigned codePage);
+// An entry name as the builder stores it: bytes of the ANSI code page the stub reads names
+// in, or, for a name that page cannot hold, UTF-8 under the flag that says so.
+struct StoredName {
+  std::string bytes;
+  bool utf8 = false;
+};
+
+// A relative path as an entry name: '/' separators, in ANSI code page `codePage` when the
+// page holds it and `unicodeNames` is not set, otherwise (when it is not ASCII) as UTF-8. The
+// name is converted from the system's form (UTF-8 on Linux) unless `keepBytes` is set, which
+// on Windows has no effect. Throws Failure, naming the file, when a name is not text.
+StoredName EntryNameOf(const std::filesystem::path& relative, bool keepBytes, unsigned codePage,
+                       bool unicodeNames);
 
 // Converts UTF-8 text in place to ANSI code page `codePage`; sets `size` to the new length.
 sfxtools::AnsiConversion AnsiFromUtf8(unsigned char* text, size_t& size, unsigned codePage);

@@ -10,7 +10,6 @@
 namespace mksfx {
 
 using sfxtools::CodePage;
-using sfxtools::ReadableName;
 
 namespace {
 
@@ -124,7 +123,7 @@ class Walker {
     ZipEntry asStored = asSeen;
     asStored.name = stored;
     const std::string refusal = RefusalReason(asStored, page_);
-    const std::string label = "entry '" + ReadableName(stored, page_) + "': ";
+    const std::string label = "entry '" + ShownName(stored, entry.flags, page_) + "': ";
     if (!refusal.empty()) walk_.problems.push_back(label + refusal);
 
     const bool folder = asSeen.IsFolder();

@@ -11,6 +11,7 @@ namespace mksfx {
 using sfxtools::CodePage;
 using sfxtools::CodePageKind;
 using sfxtools::FindCodePage;
+using sfxtools::IsUtf8;
 using sfxtools::ReadableName;
 using sfxtools::kWindows1252;
 
@@ -52,21 +53,25 @@ bool LeadsUpward(const std::string& component) {
 // The device a component opens on Windows, or an empty string. CON, NUL, PRN, AUX, COM1 to
 // COM9 and LPT1 to LPT9 name devices in every folder, in any case, whatever follows their
 // first dot and with blanks before that dot dropped: "nul.txt", "Com1 .log", "aux. .". So do
-// COM and LPT followed by a superscript 1, 2 or 3 (bytes B9, B2, B3 of Windows-1252), which
-// Windows counts as digits; the self-extractor refuses those bytes whatever the code page.
-std::string DeviceName(const std::string& component) {
+// COM and LPT followed by a superscript 1, 2 or 3 (bytes B9, B2, B3 of Windows-1252, and
+// U+00B9, U+00B2, U+00B3 in a UTF-8 name), which Windows counts as digits; the self-extractor
+// refuses those bytes whatever the code page.
+std::string DeviceName(const std::string& component, bool utf8) {
   std::string base = component.substr(0, component.find('.'));
   base.erase(base.find_last_not_of(' ') + 1);
   for (char& c : base)
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
   for (const char* device : {"CON", "NUL", "PRN", "AUX"})
     if (base == device) return base;
-  if (base.size() != 4 || (base.compare(0, 3, "COM") != 0 && base.compare(0, 3, "LPT") != 0))
-    return "";
-  const unsigned char number = base[3];
-  if (number >= '1' && number <= '9') return base;
-  if (number == 0xB9 || number == 0xB2 || number == 0xB3)
-    return ReadableName(base, FindCodePage(kWindows1252, CodePageKind::kAnsi));
+  if (base.compare(0, 3, "COM") != 0 && base.compare(0, 3, "LPT") != 0) return "";
+  const std::string number = base.substr(3);
+  if (number.size() == 1 && number[0] >= '1' && number[0] <= '9') return base;
+  for (const char* superscript : {"\xB9", "\xB2", "\xB3"}) {
+    const std::string windows1252(superscript);
+    if (number == windows1252 && !utf8)
+      return ReadableName(base, FindCodePage(kWindows1252, CodePageKind::kAnsi));
+    if (number == "\xC2" + windows1252 && utf8) return base;
+  }
   return "";
 }
 
@@ -102,22 +107,27 @@ std::string ByteProblem(const std::string& name) {
 
 // The self-extractor stops its run at a name it finds unsafe, and Windows at a name it cannot
 // create; these are their rules, so that a self-extractor never fails on one on the user's
-// machine. Components are shown as text of `page`.
-std::string NameProblem(const std::string& name, const CodePage* page) {
+// machine. Every character they look at is ASCII, which UTF-8 holds as the same single bytes,
+// so they read a UTF-8 name's bytes as they read any. Components are shown by ShownName.
+std::string NameProblem(const std::string& name, uint16_t flags, const CodePage* page) {
+  const bool utf8 = (flags & kFlagUtf8) != 0;
   if (name.empty()) return "the name is empty";
   if (name.size() > kMaxNameLength)
     return "the name is " + std::to_string(name.size()) + " bytes long; at most " +
            std::to_string(kMaxNameLength) + " are allowed";
+  if (utf8 && !IsUtf8(name))
+    return "the name is marked as UTF-8 but is not UTF-8 (a malformed, overlong or surrogate "
+           "sequence), so the self-extractor would refuse it";
   if (IsSeparator(name[0])) return "the name is an absolute path (it starts with a separator)";
   if (name.find(':') != std::string::npos)
     return "the name holds ':', which Windows takes for a drive or a stream";
   const std::string byteProblem = ByteProblem(name);
   if (!byteProblem.empty()) return byteProblem;
   for (const std::string& component : Components(name)) {
-    const std::string shown = ReadableName(component, page);
+    const std::string shown = ShownName(component, flags, page);
     if (LeadsUpward(component))
       return "the name leads outside the unzip-to folder (the component '" + shown + "')";
-    const std::string device = DeviceName(component);
+    const std::string device = DeviceName(component, utf8);
     if (!device.empty())
       return "the component '" + shown + "' names a Windows device (" + device +
              "), which would take the data instead of a file";
@@ -127,8 +137,24 @@ std::string NameProblem(const std::string& name, const CodePage* page) {
 
 }  // namespace
 
+std::string ShownName(const std::string& name, uint16_t flags, const CodePage* page) {
+  if (!(flags & kFlagUtf8)) return ReadableName(name, page);
+  if (!IsUtf8(name)) return ReadableName(name, nullptr);
+  std::string shown;
+  for (const char c : name) {
+    if ((c >= 0 && c < 0x20) || c == 0x7F) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02X", unsigned(c));
+      shown += code;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 std::string RefusalReason(const ZipEntry& entry, const CodePage* page) {
-  const std::string nameProblem = NameProblem(entry.name, page);
+  const std::string nameProblem = NameProblem(entry.name, entry.flags, page);
   if (!nameProblem.empty()) return nameProblem;
   if (entry.compressedSize > 0xFFFFFFFF || entry.uncompressedSize > 0xFFFFFFFF)
     return "it is larger than 4 GB (ZIP64 sizes)";
@@ -152,7 +178,7 @@ void RefuseUnextractable(const ZipArchive& archive, const CodePage* page) {
     const std::string reason = RefusalReason(entry, page);
     if (reason.empty()) continue;
     ++refused;
-    list += "\n  entry '" + ReadableName(entry.name, page) + "': " + reason;
+    list += "\n  entry '" + ShownName(entry.name, entry.flags, page) + "': " + reason;
   }
   if (refused > 0)
     throw Failure("the self-extractor could not extract " + std::to_string(refused) +

@@ -7,8 +7,14 @@
 
 namespace mksfx {
 
-// Why the stub could not extract the entry, or an empty string when it can; a part of the
-// name is shown as text of ANSI code page `page` (null: bytes above 0x7F escaped).
+// A stored name as text for a UTF-8 terminal: a name under the UTF-8 flag as the characters
+// the stub will create, any other as text of ANSI code page `page` (null: bytes above 0x7F
+// escaped); control characters, and bytes that are not text, escaped as \xNN.
+std::string ShownName(const std::string& name, uint16_t flags, const sfxtools::CodePage* page);
+
+// Why the stub could not extract the entry, or an empty string when it can. The rules apply
+// to the name as the stub will create it: a name under the UTF-8 flag by its characters,
+// except the length, which counts stored bytes. A part of the name is shown by ShownName.
 std::string RefusalReason(const ZipEntry& entry, const sfxtools::CodePage* page);
 
 // Throws one Failure that lists every refused entry with its reason; names are shown as
