@@ -333,6 +333,48 @@ TEST_F(NameEncoding, ZipNamesFollowTheOptionsAndTheLimitsOfTheConvertedName) {
             std::string::npos);
 }
 
+// The archive part of an image with its offsets zeroed: local records, then central ones.
+// Offsets depend on the stub's size, which changes with the stub; the rest is the builder's.
+std::string ArchiveWithoutOffsets(std::string image) {
+  const size_t start = image.find("PK\3\4"), end = image.rfind("PK\5\6");
+  for (size_t at = image.find("PK\1\2", start); at < end; at = image.find("PK\1\2", at + 4))
+    image.replace(at + 42, 4, 4, '\0');
+  return image.substr(start, end - start);
+}
+
+// Names every code page reading holds, from a folder and from ZIP inputs of the common kinds,
+// give the archive bytes the builder wrote before it stored any name as UTF-8: its CRC-32
+// then, over the archive without offsets.
+TEST_F(NameEncoding, NamesTheCodePageHoldsGiveTheArchiveOfOldVersions) {
+  const std::string source = dir_ / "src";
+  for (const std::string& name : {std::string(kCafe), std::string(kEuro), std::string("a.txt"),
+                                  std::string("\xC3\x9C/\xE2\x80\x93.txt")})
+    WriteFileBytes(source + "/" + name, "x");  // too short to deflate: stored
+  ASSERT_EQ(RunShell("touch -d '2020-02-03 04:05:06 UTC' '" + source + "' '" + source + "'/* '" +
+                         source + "'/*/*",
+                     dir_).exitCode, 0);
+  WriteFileBytes(dir_ / "in.zip",
+                 CraftZip({{kCafe, kUnix, kUtf8},
+                           {kCafe437, kNtfs, 0, UnicodePath(kCafe, kCafe437)},
+                           {"Gr\x94\xE1" "e.txt", kDos, 0},
+                           {"M\xE1laga.txt", kDos, 0},
+                           {"./caf\xE9.txt", kUnix, 0},
+                           {"plain.txt", kUnix, kUtf8}}));
+  const struct {
+    const char* input;
+    uint32_t crc;  // from the builder before it stored names as UTF-8
+  } builds[] = {{"src", 0x4FC96F8A}, {"in.zip", 0x26C56390}};
+  for (const auto& build : builds) {
+    SCOPED_TRACE(build.input);
+    RunShell("rm -f '" + Output() + "'", dir_);
+    const Outcome built = RunShell("TZ=UTC0 '" + kMksfx + "' --stub '" + StandInStubPath() +
+                                       "' '" + (dir_ / build.input) + "' -o '" + Output() + "'",
+                                   dir_);
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    EXPECT_EQ(Crc32Of(ArchiveWithoutOffsets(ReadFileBytes(Output()))), build.crc);
+  }
+}
+
 // The Unicode Path (0x7075) and Unicode Comment (0x6375) fields go wherever mksfx decides a
 // name: left in, other tools would take the field's name, which the stub never uses and the
 // name rules never saw. Other fields stay; with --raw-names nothing changes.
