@@ -473,6 +473,16 @@ TEST_F(NameEncoding, TheCodePageIsRecordedAndCheckShowsNamesInUtf8) {
   EXPECT_NE(checked.out.find("  " + cyrillic + "/x.txt  (encrypted)\n"), std::string::npos)
       << checked.out;
   EXPECT_NE(checked.out.find("code page:       1251"), std::string::npos) << checked.out;
+
+  // A name 1251 cannot hold is stored as UTF-8, and --check shows it so, marked.
+  const std::string manual = "\xE8\xAA\xAC\xE6\x98\x8E\xE6\x9B\xB8.txt";  // 説明書.txt
+  WriteFileBytes(cyrillicSource + "/" + manual, "text\n");
+  ASSERT_EQ(Build(cyrillicSource, "--codepage=1251").exitCode, 0);
+  const Outcome unicode = RunShell("'" + kMksfx + "' --check '" + Output() + "'", dir_);
+  EXPECT_EQ(unicode.exitCode, 0) << unicode.err;
+  EXPECT_NE(unicode.out.find("  " + cyrillic + "/x.txt\n"), std::string::npos) << unicode.out;
+  EXPECT_NE(unicode.out.find("  " + manual + "  (Unicode)\n"), std::string::npos)
+      << unicode.out;
 }
 
 // unsfx creates the names as Linux shows them, from whichever code page the image records;
