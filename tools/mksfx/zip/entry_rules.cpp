@@ -107,8 +107,9 @@ std::string ByteProblem(const std::string& name) {
 
 // The self-extractor stops its run at a name it finds unsafe, and Windows at a name it cannot
 // create; these are their rules, so that a self-extractor never fails on one on the user's
-// machine. Every character they look at is ASCII, which UTF-8 holds as the same single bytes,
-// so they read a UTF-8 name's bytes as they read any. Components are shown by ShownName.
+// machine. The characters they look at are ASCII, which UTF-8 holds as the same single bytes,
+// so they read a UTF-8 name's bytes as they read any; only the superscript digits of device
+// names have a form of their own. Components are shown by ShownName.
 std::string NameProblem(const std::string& name, uint16_t flags, const CodePage* page) {
   const bool utf8 = (flags & kFlagUtf8) != 0;
   if (name.empty()) return "the name is empty";
