@@ -544,6 +544,8 @@ TEST_F(Mksfx, FolderNamesBecomeWindows1252OrUtf8) {
     const uint16_t utf8 = c.reason == nullptr ? kUtf8 : 0;
     EXPECT_EQ(GetLe16(image, local + 6) & kUtf8, utf8);
     EXPECT_EQ(GetLe16(image, central + 8) & kUtf8, utf8);
+    // Made by NTFS, not MS-DOS, under the flag: Info-ZIP's unzip reads DOS names in a DOS page.
+    EXPECT_EQ(GetLe16(image, central + 4) >> 8, utf8 ? 11 : 0);
     EXPECT_EQ(ExtractLikeStub(output), (std::map<std::string, std::string>{{c.entry, "named\n"}}));
   }
 }

@@ -66,7 +66,7 @@ ZipEntry MakeEntry(const FoundItem& item, Effort effort) {
   ZipEntry entry;
   entry.name = item.name;
   entry.versionMadeBy = kMadeByDos;
-  if (item.utf8) entry.flags |= kFlagUtf8;
+  if (item.utf8) entry.MarkNameUtf8();
   const DosStamp stamp = FileDosStamp(item.path);
   entry.modDate = stamp.date;
   entry.modTime = stamp.time;

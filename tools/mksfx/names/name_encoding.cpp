@@ -481,7 +481,7 @@ void ConvertEntryNames(ZipArchive& archive, const NameReading& reading, unsigned
     if (entry.name.empty() && folder && entry.uncompressedSize == 0) continue;
     if (entry.name.empty()) entry.name = stored.bytes;
     if (stored.utf8)
-      entry.flags |= kFlagUtf8;
+      entry.MarkNameUtf8();
     else
       entry.flags &= uint16_t(~kFlagUtf8);
     DropUnicodeFields(entry.localExtra);

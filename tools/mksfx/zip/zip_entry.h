@@ -52,6 +52,13 @@ struct ZipEntry {
 
   bool IsFolder() const { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
   bool IsEncrypted() const { return (flags & kFlagEncrypted) != 0; }
+  // Sets the UTF-8 flag. Info-ZIP's unzip reads a name from an MS-DOS host (the high byte of
+  // "version made by" 0) as DOS code page text even under the flag, so such an entry says
+  // NTFS (11) instead, whose attributes are the same DOS ones. The stub reads neither.
+  void MarkNameUtf8() {
+    flags |= kFlagUtf8;
+    if (versionMadeBy >> 8 == 0) versionMadeBy = uint16_t(11 << 8 | versionMadeBy);
+  }
 };
 
 struct ZipArchive {
