@@ -14,6 +14,8 @@ if(UNIT_SOURCES AND NOT SFX_FUZZ)
     "${CMAKE_SOURCE_DIR}/tests/unit/win32_stand_in" "${CMAKE_SOURCE_DIR}")
   target_compile_definitions(stub_format PRIVATE FormatText=StubFormatText)
   target_link_libraries(unit_tests PRIVATE stub_format)
+  # The stub's \\?\ path forming is pure: the tests run it as the stub has it.
+  target_sources(unit_tests PRIVATE "${CMAKE_SOURCE_DIR}/platform/win32/extended_path.cpp")
   target_compile_definitions(unit_tests PRIVATE
     SOURCE_DIR="${CMAKE_SOURCE_DIR}" BIN_DIR="${BIN_DIR}")
   include(GoogleTest)

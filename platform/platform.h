@@ -28,6 +28,22 @@ void SysClose(FileHandle file);
 // that was written to is committed before: a write put down later would stamp it anew.
 void SysSetFileDosTime(FileHandle file, uint16_t dosDate, uint16_t dosTime);
 
+// The wide-character (UTF-16) forms of the calls an entry's path takes, for a name the ANSI code
+// page cannot spell and for a path longer than kNarrowPathChars. The Windows 9x kernel has these
+// only as stubs that fail, so the core calls them on Windows NT alone. A path too long for the
+// ANSI calls is made absolute and given to the system in its \\?\ form here.
+extern const unsigned kNarrowPathChars;     // the longest path the ANSI calls take
+FileHandle SysCreateFileWide(const uint16_t* path);
+bool SysPathExistsWide(const uint16_t* path);
+bool SysCreateFolderWide(const uint16_t* path);
+// `count` bytes of ANSI text to UTF-16, terminated within `capacity` units: the units before the
+// terminator, or -1 when it does not fit.
+int SysAnsiToWide(const char* text, unsigned count, uint16_t* to, unsigned capacity);
+// UTF-16 to ANSI, terminated within `size` bytes. False when a character has no form of its own
+// in the system's ANSI code page (a substitute or a look-alike would name another file), or when
+// the text does not fit.
+bool SysWideToAnsi(const uint16_t* text, char* to, unsigned size);
+
 // Folders, drives, paths.
 bool SysPathExists(const char* path);       // a file or folder of that name; wildcards match none
 bool SysIsFolder(const char* path);

@@ -31,6 +31,7 @@ struct Root {
   std::string prefix;
   int descriptor = -1;
   NameConversion convert;
+  bool namesInUtf8 = false;          // the names in hand are UTF-8 already: no conversion
   std::vector<OpenFolder> walked;   // the folders of the last walk, outermost first
   // What this run made, by host path under the root: two names of the archive may convert to
   // one, and the second entry must not take the first one's place.
@@ -42,7 +43,9 @@ Root root;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-std::string Converted(const std::string& name) { return root.convert ? root.convert(name) : name; }
+std::string Converted(const std::string& name) {
+  return root.convert && !root.namesInUtf8 ? root.convert(name) : name;
+}
 
 std::string CorePath(const PathParts& parts) {
   std::string path;
@@ -186,6 +189,8 @@ std::string HostTakeRootRefusal() {
   refusal.swap(root.refusal);
   return refusal;
 }
+
+void RootedNamesInUtf8(bool utf8) { root.namesInUtf8 = utf8; }
 
 bool UnderRoot(const char* path, PathParts* parts) {
   if (root.descriptor < 0 || root.prefix.empty()) return false;

@@ -1,0 +1,49 @@
+// The \\?\ form the stub gives a path past 259 characters on Windows NT.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/win32/extended_path.h"
+
+namespace {
+
+std::u16string Formed(const std::u16string& full, unsigned capacity = 64) {
+  std::u16string to(capacity, u'#');
+  int length = FormExtendedPath(reinterpret_cast<const uint16_t*>(full.c_str()),
+                                reinterpret_cast<uint16_t*>(&to[0]), capacity);
+  if (length < 0) return u"refused";
+  EXPECT_EQ(to[length], 0);
+  return to.substr(0, length);
+}
+
+TEST(ExtendedPath, DrivesAndSharesTakeTheirPrefixesAndOnlyBackslashes) {
+  struct Case {
+    std::u16string full, formed;
+  } cases[] = {
+      {u"C:\\a\\b.txt", u"\\\\?\\C:\\a\\b.txt"},
+      {u"C:/a//b/\u8aac.txt", u"\\\\?\\C:\\a\\b\\\u8aac.txt"},
+      {u"\\\\server\\share\\a", u"\\\\?\\UNC\\server\\share\\a"},
+      {u"//server/share//a/", u"\\\\?\\UNC\\server\\share\\a"},
+      {u"C:\\a..b\\...x\\.y", u"\\\\?\\C:\\a..b\\...x\\.y"},
+      // The \\?\ form takes every component as a name, so these would not mean what they say.
+      {u"C:\\a\\.\\b", u"refused"},
+      {u"C:\\a\\..\\b", u"refused"},
+      {u"\\\\server\\share\\..\\x", u"refused"},
+      // Only an absolute path has a \\?\ form.
+      {u"a\\b", u"refused"},
+      {u"\\a\\b", u"refused"},
+      {u"C:a", u"refused"},
+      {u"\\\\server", u"refused"},
+      {u"", u"refused"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Formed(c.full), c.formed) << std::string(c.full.begin(), c.full.end());
+  }
+}
+
+TEST(ExtendedPath, AResultThatDoesNotFitIsRefused) {
+  EXPECT_EQ(Formed(u"C:\\ab", 10), u"\\\\?\\C:\\ab");   // nine units and the terminator
+  EXPECT_EQ(Formed(u"C:\\abc", 10), u"refused");
+}
+
+}  // namespace
