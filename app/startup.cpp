@@ -41,6 +41,7 @@ static void CheckSelf(void* data) {
     return;
   }
   Process.win4OrLater = version.major >= 4;
+  Process.wideFiles = !version.win9xFamily;
   if (Config.complete == 0) {
     ShowMessageBox(MessageText(MSG_INCOMPLETE), MB_OK | MB_ICONERROR);
     return;

@@ -17,6 +17,7 @@ extern SfxConfig Config;
 struct ProcessState {
   bool autoUnzip;              // unattended: the dialog unzips at once and closes
   bool win4OrLater;
+  bool wideFiles;              // Windows NT: the wide-character file calls work
   int exitCode;                // the process's exit code should it end now (ExitCodes)
   void* mainWindow;            // owner of every box once the main dialog exists
   char* openingMessage;        // null when the HeaderBlock has none

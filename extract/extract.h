@@ -22,7 +22,11 @@ void MakeTargetPath(ExtractRun* run);   // storedName under folder, into targetP
 void CreateFolders(ExtractRun* run);    // along targetPath
 bool ConfirmOverwrite(ExtractRun* run);
 bool DriveIsValid(ExtractRun* run, const char* path);
-bool PathExists(const char* path);
+// An entry's paths to the platform: on Windows NT through the wide calls when the name is
+// UTF-8 or the path longer than the ANSI calls take.
+bool PathExists(ExtractRun* run, const char* path);
+bool CreateEntryFolder(ExtractRun* run, const char* path);
+FileHandle CreateEntryFile(ExtractRun* run);   // at targetPath
 void AppendSeparator(char* text, unsigned size);
 char* BaseName(char* text);
 const char* BaseName(const char* text);

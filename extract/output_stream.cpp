@@ -77,7 +77,7 @@ static void CopyStored(ExtractRun* run, ByteSource* input) {
 }
 
 void CreateOutputFile(ExtractRun* run) {
-  run->outputFile = SysCreateFile(run->targetPath);
+  run->outputFile = CreateEntryFile(run);
   if (run->outputFile == 0) FatalFormat(MSG_CANT_CREATE, run->targetPath);
 }
 

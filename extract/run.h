@@ -11,7 +11,7 @@
 // The 26 bytes that follow a local-header signature, read in one piece.
 struct LocalHeader {
   uint16_t versionNeeded;
-  uint16_t gpFlags;            // bit 0 encrypted, bit 3 data descriptor follows
+  uint16_t gpFlags;            // bit 0 encrypted, bit 3 data descriptor follows, bit 11 UTF-8 name
   uint16_t method;             // 0 stored, 8 Deflate
   uint16_t modTime;
   uint16_t modDate;
@@ -26,7 +26,9 @@ static_assert(sizeof(LocalHeader) == 26, "a local header is 26 bytes after its s
 
 enum ExtractLimits : unsigned {
   kMaxEntryName = 200,
-  kTargetPathChars = 461,      // folder (260) + separator + name (200)
+  // The longest target path: past 259 characters Windows NT takes it through the wide calls.
+  kTargetPathChars = 1024,
+  kWidePathUnits = kTargetPathChars + 1,
   kInputBufferSize = 2068,
   kStageBufferSize = 2068,
 };
@@ -60,19 +62,25 @@ struct ExtractRun {
   bool hasDescriptor;          // the current entry is followed by a data descriptor
   bool overwrite;              // replace existing files without asking
   bool running;
+  bool utf8Name;               // the current entry's name is UTF-8 (general-purpose bit 11)
   // The drive letter a folder of this run was found or made on, 0 before the first: its
   // drive needs no further check (a check is a round trip to a system service).
   char provenDrive;
+  // Where the entry's name starts in targetPath: the folder before it is in the ANSI code page.
+  uint16_t nameStart;
   char* password;              // the confirmed password, null until there is one
   InflateState* decoder;
   unsigned char* input;        // kInputBufferSize bytes: the current entry's data on its way
   OutputStage stage;
   ZipKeys keys;                // an encrypted entry's, from its password check to its end
+  // The paths, allocated with the run: kTargetPathChars + 1 chars each, and kWidePathUnits.
+  char* targetPath;            // where the entry goes; the name every message shows
+  char* folderPath;            // the folder walk's copy of targetPath
+  uint16_t* widePath;          // a path on its way to the wide calls
   LocalHeader header;
   unsigned char signatures[kSignatureCount][4];
   char folder[kFolderChars + 1];            // the unzip-to folder, "" for the current one
   char storedName[kMaxEntryName + 1];       // the current entry's name as the archive has it
-  char targetPath[kTargetPathChars + 1];    // where it goes; the name every message shows
 };
 
 // Readies a zeroed run: the signatures, the CRC table and the decoder's and the stages'

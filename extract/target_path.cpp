@@ -5,6 +5,7 @@
 #include "base/report.h"
 #include "base/state.h"
 #include "base/text.h"
+#include "base/utf8.h"
 #include "extract/extract.h"
 
 // A component of dots and blanks with two dots or more: Windows drops trailing dots and blanks
@@ -76,7 +77,21 @@ static void RefuseUnsafeName(const ExtractRun* run) {
       component = c + 1;
     }
   }
+  // A UTF-8 name must decode exactly, or it would be created under another name.
+  unsafe |= run->utf8Name && Utf8ToUtf16(run->storedName, run->widePath, kWidePathUnits) < 0;
   if (unsafe) FatalFormat(MSG_UNSAFE_NAME, run->storedName);
+}
+
+// Windows 9x has no wide-character file calls: a UTF-8 name is spelled in the ANSI code page
+// when each of its characters has a form of its own there, and refused otherwise, as an unsafe
+// name, so that no file is ever created under a substitute. Spelled, it is an ANSI name.
+static void SpellNameInAnsi(ExtractRun* run) {
+  Utf8ToUtf16(run->storedName, run->widePath, kWidePathUnits);   // decodes: checked just before
+  if (!SysWideToAnsi(run->widePath, run->folderPath, kMaxEntryName + 1)) {
+    FatalFormat(MSG_UNSAFE_NAME, run->storedName);
+  }
+  TextCopy(run->storedName, run->folderPath, sizeof run->storedName);
+  run->utf8Name = false;
 }
 
 // For files and folders alike: a single leading separator is dropped (two were refused), and
@@ -85,17 +100,20 @@ static void RefuseUnsafeName(const ExtractRun* run) {
 // where a UNC path has its two separators, stay as they are.
 void MakeTargetPath(ExtractRun* run) {
   RefuseUnsafeName(run);
+  if (run->utf8Name && !Process.wideFiles) SpellNameInAnsi(run);
   const char* name = run->storedName;
   char* path = run->targetPath;
   path[0] = 0;
   if (run->folder[0] != 0) {
-    TextCopy(path, run->folder, sizeof run->targetPath);
-    AppendSeparator(path, sizeof run->targetPath);
+    TextCopy(path, run->folder, kTargetPathChars + 1);
+    AppendSeparator(path, kTargetPathChars + 1);
     if (IsSeparator(*name)) ++name;
   }
-  TextAppend(path, name, sizeof run->targetPath);
+  const char* nameFrom = path + TextLength(path);
+  TextAppend(path, name, kTargetPathChars + 1);
   char* to = path;
   for (const char* c = path; *c != 0; ++c) {
+    if (c == nameFrom) run->nameStart = uint16_t(to - path);
     bool separator = IsSeparator(*c);
     if (separator && to > path + 1 && to[-1] == '\\') continue;
     *to++ = separator ? '\\' : *c;
@@ -123,12 +141,12 @@ static bool IsBareDrive(const char* path) { return path[0] != 0 && path[1] == ':
 
 // Most entries go into a folder that an earlier entry made, or into the target itself: one
 // look settles that, and a folder found proves its drive valid too.
-static bool FolderAlreadyThere(char* path, char* end) {
+static bool FolderAlreadyThere(ExtractRun* run, char* path, char* end) {
   if (end < path + 2) return false;
   char* separator = end - 1;
   char kept = *separator;
   *separator = 0;
-  bool there = !IsBareDrive(path) && PathExists(path);
+  bool there = !IsBareDrive(path) && PathExists(run, path);
   *separator = kept;
   return there;
 }
@@ -136,10 +154,10 @@ static bool FolderAlreadyThere(char* path, char* end) {
 // The folders along the target path; a folder entry's ends in a separator, so its last
 // folder is created too.
 void CreateFolders(ExtractRun* run) {
-  char path[kTargetPathChars + 1];
-  TextCopy(path, run->targetPath, sizeof path);
+  char* path = run->folderPath;
+  TextCopy(path, run->targetPath, kTargetPathChars + 1);
   char* end = BaseName(path);
-  if (FolderAlreadyThere(path, end)) return;
+  if (FolderAlreadyThere(run, path, end)) return;
   if (path[0] != 0 && path[1] == ':' && !DriveIsValid(run, path)) {
     path[1] = 0;   // the message names the letter alone
     FatalFormat(MSG_BAD_DRIVE, path);
@@ -149,7 +167,7 @@ void CreateFolders(ExtractRun* run) {
     while (*at != 0 && !IsSeparator(*at)) ++at;
     if (*at == 0) break;
     *at = 0;
-    if (!PathExists(path) && !IsBareDrive(path) && !SysCreateFolder(path)) {
+    if (!PathExists(run, path) && !IsBareDrive(path) && !CreateEntryFolder(run, path)) {
       FatalFormat(MSG_CANT_CREATE_FOLDER, path);
     }
     *at++ = '\\';
@@ -166,8 +184,6 @@ bool DriveIsValid(ExtractRun* run, const char* path) {
   return true;
 }
 
-bool PathExists(const char* path) { return SysPathExists(path); }
-
 void AppendSeparator(char* text, unsigned size) {
   if (!EndsInSeparator(text)) TextAppend(text, "\\", size);
 }
@@ -183,7 +199,7 @@ const char* BaseName(const char* text) {
 char* BaseName(char* text) { return const_cast<char*>(BaseName(static_cast<const char*>(text))); }
 
 bool ConfirmOverwrite(ExtractRun* run) {
-  if (run->overwrite || !PathExists(run->targetPath)) return true;
+  if (run->overwrite || !PathExists(run, run->targetPath)) return true;
   // The meter is brought up to date while the question waits.
   RefreshMeterBeforeQuestion(Percentage(run->bytesDone, Config.totalSize));
   int answer = ShowMessageBox(ComposeMessage(MSG_OVERWRITE, run->targetPath), MB_YESNOCANCEL);

@@ -14,7 +14,10 @@ static void AllocateOnce(T** block, unsigned size) {
 }
 
 void PrepareCore() {
-  if (TestRun.decoder == nullptr && !PrepareRun(&TestRun)) abort();
+  if (TestRun.decoder == nullptr) {
+    if (!PrepareRun(&TestRun)) abort();
+    Process.wideFiles = true;   // as start-up leaves it on Windows NT, the host's own system
+  }
   AllocateOnce(&Process.caption, kCaptionSize);
   AllocateOnce(&Process.infoText, kInfoTextSize);
   AllocateOnce(&Process.messageBuffer, kMessageBufferSize);

@@ -284,6 +284,60 @@ TEST_F(ExtractionRun, UnsafeNamesAreRefused) {
   }
 }
 
+// A name marked as UTF-8 (bit 11) is created under exactly that name through the wide calls,
+// folders and all, beside a name in the code page; one that is not strict UTF-8 ends the run
+// before anything is created for it.
+TEST_F(ExtractionRun, Utf8NamesAreCreatedAsTheyAreAndMalformedOnesRefused) {
+  const uint16_t kUtf8 = 0x800;
+  EXPECT_EQ(Extract({{"\xE6\x97\xA5\xE6\x9C\xAC/\xE8\xAA\xAC\xE6\x98\x8E.txt", "ja", 0, kUtf8},
+                     {"\xCE\x95\xCE\xBB\xCE\xBB.txt", "el", 0, kUtf8},
+                     {"\xD0\x96.txt", "ru", 0, kUtf8},
+                     {"\xF0\x9F\x98\x80/", "", 0, kUtf8},
+                     {"caf\xE9.txt", "ansi"}}),
+            0);
+  EXPECT_TRUE(HostBoxes().empty());
+  EXPECT_EQ(ReadTree(Out()), (std::map<std::string, std::string>{
+                                 {"\xE6\x97\xA5\xE6\x9C\xAC/", ""},
+                                 {"\xE6\x97\xA5\xE6\x9C\xAC/\xE8\xAA\xAC\xE6\x98\x8E.txt", "ja"},
+                                 {"\xCE\x95\xCE\xBB\xCE\xBB.txt", "el"},
+                                 {"\xD0\x96.txt", "ru"},
+                                 {"\xF0\x9F\x98\x80/", ""},
+                                 {"caf\xE9.txt", "ansi"}}));
+
+  for (const std::string name : {"bad\xC3(.txt", "dir\xED\xA0\x80/x.txt", "over\xC0\xAF.txt", "cut\xE6\x97"}) {
+    SCOPED_TRACE(name);
+    HostResetScript();
+    TempFolder work;
+    LoadImage(MakeImage(BuildZip({{name, "evil", 0, kUtf8}, {"after.txt", "x"}})), work / "setup.exe");
+    EXPECT_EQ(RunExtract(work / "out", true), 2);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Unsafe file name in Zip: \"" + name +
+                                                   "\" - unzip operation cancelled."});
+    auto tree = ReadTree(work.path());
+    tree.erase("setup.exe");
+    EXPECT_TRUE(tree.empty());
+  }
+}
+
+// Windows 9x has no wide calls: a UTF-8 name is created in the ANSI code page (the host's is
+// Latin-1) when every character has its form there, and refused, with nothing created, when one
+// has none.
+TEST_F(ExtractionRun, OnWindows9xUtf8NamesTakeTheAnsiPageOrAreRefused) {
+  Process.wideFiles = false;
+  const uint16_t kUtf8 = 0x800;
+  EXPECT_EQ(Extract({{"na\xC3\xAFve.txt", "fits", 0, kUtf8}}), 0);
+  EXPECT_EQ(ReadTree(Out()), (std::map<std::string, std::string>{{"na\xEFve.txt", "fits"}}));
+
+  HostResetScript();
+  TempFolder work;
+  LoadImage(MakeImage(BuildZip({{"a\xE6\x97\xA5.txt", "no", 0, kUtf8}, {"after.txt", "x"}})), work / "setup.exe");
+  EXPECT_EQ(RunExtract(work / "out", true), 2);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Unsafe file name in Zip: \"a\xE6\x97\xA5.txt\" - unzip operation cancelled."});
+  auto tree = ReadTree(work.path());
+  tree.erase("setup.exe");
+  EXPECT_TRUE(tree.empty());
+  Process.wideFiles = true;
+}
+
 TEST_F(ExtractionRun, OddButSafeNamesStayInside) {
   const std::vector<ZipEntry> entries = {
       {"/lead.txt", "1"}, {"./dot/a.txt", "2"}, {"x/./y/b.txt", "3"}, {"..name", "4"}, {"x..y/", ""},

@@ -176,6 +176,7 @@ int main(int argc, char** argv) {
   ExtractRun run = {};
   Terminal.run = &run;
   if (!StartUp(&run, "", kRefused)) return kRefused;
+  Process.wideFiles = true;   // a UTF-8 name is created as it is, whatever the system said
 
   Terminal.page = sfxtools::FindCodePage(sfxtools::RecordedCodePage(Config),
                                          sfxtools::CodePageKind::kAnsi);
