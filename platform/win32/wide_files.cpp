@@ -16,8 +16,8 @@ WCHAR fullPath[kLongPathUnits];
 uint16_t extendedPath[kLongPathUnits];
 WCHAR roundTrip[kLongPathUnits];
 
-// The path as the system takes it: as it is when it is short enough, else absolute in its \\?\
-// form; an empty path, which names nothing, when that cannot be formed.
+// The path as the system takes it: as it is when it is short enough, else absolute in the
+// \\?\ form; an empty path, which names nothing, when that cannot be formed.
 const WCHAR* Reachable(const uint16_t* path) {
   const WCHAR* wide = reinterpret_cast<const WCHAR*>(path);
   unsigned length = 0;
