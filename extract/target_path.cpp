@@ -86,7 +86,7 @@ static void RefuseUnsafeName(const ExtractRun* run) {
 // when each of its characters has a form of its own there, and refused otherwise, as an unsafe
 // name, so that no file is ever created under a substitute. Spelled, it is an ANSI name.
 static void SpellNameInAnsi(ExtractRun* run) {
-  Utf8ToUtf16(run->storedName, run->widePath, kWidePathUnits);   // decodes: checked just before
+  // widePath holds the name as the check just before decoded it.
   if (!SysWideToAnsi(run->widePath, run->folderPath, kMaxEntryName + 1)) {
     FatalFormat(MSG_UNSAFE_NAME, run->storedName);
   }
