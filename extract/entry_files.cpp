@@ -21,8 +21,17 @@ static const uint16_t* WidePath(ExtractRun* run, const char* path) {
   return wide;
 }
 
-bool PathExists(ExtractRun* run, const char* path) { return SysPathExists(path, WidePath(run, path)); }
+bool PathExists(ExtractRun* run, const char* path) {
+  const uint16_t* wide = WidePath(run, path);
+  return wide != nullptr ? SysPathExistsWide(wide) : SysPathExists(path);
+}
 
-bool CreateEntryFolder(ExtractRun* run, const char* path) { return SysCreateFolder(path, WidePath(run, path)); }
+bool CreateEntryFolder(ExtractRun* run, const char* path) {
+  const uint16_t* wide = WidePath(run, path);
+  return wide != nullptr ? SysCreateFolderWide(wide) : SysCreateFolder(path);
+}
 
-FileHandle CreateEntryFile(ExtractRun* run) { return SysCreateFile(run->targetPath, WidePath(run, run->targetPath)); }
+FileHandle CreateEntryFile(ExtractRun* run) {
+  const uint16_t* wide = WidePath(run, run->targetPath);
+  return wide != nullptr ? SysCreateFileWide(wide) : SysCreateFile(run->targetPath);
+}

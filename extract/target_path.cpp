@@ -26,18 +26,20 @@ static bool LeadsUpward(const char* component, const char* end) {
 // and COM and LPT with a superscript 1, 2 or 3 (B9, B2, B3 in Windows-1252), which Windows
 // counts as digits. A component opens the device in any folder, in any case, whatever follows
 // its first dot and with blanks before that dot dropped: "nul.txt", "Com1 .log" and "aux. ."
-// all do.
-static bool NamesDevice(const char* component, const char* end) {
+// all do. In a UTF-8 name a superscript digit is C2 and the same byte.
+static bool NamesDevice(const char* component, const char* end, bool utf8) {
   const char* stop = component;
   while (stop < end && *stop != '.') ++stop;
   while (stop > component && stop[-1] == ' ') --stop;
   const char* names = "CONNULPRNAUX";
-  if (stop - component == 4) {
+  long length = stop - component;
+  if (utf8 && length == 5 && static_cast<unsigned char>(stop[-2]) == 0xC2) --length;
+  if (length == 4) {
     unsigned char number = static_cast<unsigned char>(stop[-1]);
     bool digit = number >= '1' && number <= '9';
     if (!digit && number != 0xB9 && number != 0xB2 && number != 0xB3) return false;
     names = "COMLPT";
-  } else if (stop - component != 3) {
+  } else if (length != 3) {
     return false;
   }
   for (; *names != 0; names += 3) {
@@ -69,7 +71,7 @@ static void RefuseUnsafeName(const ExtractRun* run) {
   for (const char* c = name;; ++c) {
     unsafe |= *c == ':';
     if (*c == 0 || IsSeparator(*c)) {
-      unsafe |= LeadsUpward(component, c) || NamesDevice(component, c);
+      unsafe |= LeadsUpward(component, c) || NamesDevice(component, c, run->utf8Name);
       if (*c == 0) {
         unsafe |= unsigned(c - run->storedName) != run->header.nameLength;
         break;

@@ -11,8 +11,7 @@ enum SeekOrigin { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
 
 // Files. Open/create return 0 on failure.
 FileHandle SysOpenRead(const char* path, bool denyWriters);
-// An entry's path may come with its UTF-16 form, `wide` (see below), which is then the one used.
-FileHandle SysCreateFile(const char* path, const uint16_t* wide = nullptr);  // normal attributes, truncates
+FileHandle SysCreateFile(const char* path);                 // normal attributes, truncates
 long SysRead(FileHandle file, void* to, unsigned count);    // count read, or kIoError
 // Writes to `file`, at most 2048 bytes a call; the count written, or kIoError. A write may be
 // held back until SysCommitFile or SysClose, which report or drop a failure to put it down.
@@ -29,12 +28,14 @@ void SysClose(FileHandle file);
 // that was written to is committed before: a write put down later would stamp it anew.
 void SysSetFileDosTime(FileHandle file, uint16_t dosDate, uint16_t dosTime);
 
-// The UTF-16 form of a path, given beside it to the calls that create and look up an entry's
-// files and folders, is for a name the ANSI code page cannot spell and for a path longer than
-// kNarrowPathChars. The Windows 9x kernel has the wide-character calls only as stubs that fail,
-// so the core gives it on Windows NT alone. A path too long for the ANSI calls is made absolute
-// and given to the system in its \\?\ form.
+// The wide-character (UTF-16) forms of the calls an entry's path takes, for a name the ANSI code
+// page cannot spell and for a path longer than kNarrowPathChars. The Windows 9x kernel has these
+// only as stubs that fail, so the core calls them on Windows NT alone. A path too long for the
+// ANSI calls is made absolute and given to the system in its \\?\ form here.
 extern const unsigned kNarrowPathChars;     // the longest path the ANSI calls take
+FileHandle SysCreateFileWide(const uint16_t* path);
+bool SysPathExistsWide(const uint16_t* path);
+bool SysCreateFolderWide(const uint16_t* path);
 // `count` bytes of ANSI text to UTF-16, terminated within `capacity` units: the units before the
 // terminator, or -1 when it does not fit.
 int SysAnsiToWide(const char* text, unsigned count, uint16_t* to, unsigned capacity);
@@ -44,10 +45,9 @@ int SysAnsiToWide(const char* text, unsigned count, uint16_t* to, unsigned capac
 bool SysWideToAnsi(const uint16_t* text, char* to, unsigned size);
 
 // Folders, drives, paths.
-// A file or folder of that name; wildcards match none.
-bool SysPathExists(const char* path, const uint16_t* wide = nullptr);
+bool SysPathExists(const char* path);       // a file or folder of that name; wildcards match none
 bool SysIsFolder(const char* path);
-bool SysCreateFolder(const char* path, const uint16_t* wide = nullptr);   // true on success
+bool SysCreateFolder(const char* path);     // true on success
 unsigned SysDriveType(const char* root);    // 0 undetermined, 1 no root directory, >1 usable
 bool SysVolumeLabel(const char* root, char* label, unsigned size);
 unsigned SysCurrentFolder(char* to, unsigned size);  // length, 0 on failure

@@ -85,8 +85,7 @@ FileHandle SysOpenRead(const char* path, bool) {
   return Open(descriptor, false);
 }
 
-FileHandle SysCreateFile(const char* path, const uint16_t* wide) {
-  if (wide != nullptr) return WithUtf8Names(wide, [](const char* utf8) { return SysCreateFile(utf8); });
+FileHandle SysCreateFile(const char* path) {
   PathParts parts;
   if (UnderRoot(path, &parts)) return Open(RootedCreateFile(parts), true);
   std::string hostPath;

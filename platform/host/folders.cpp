@@ -28,8 +28,7 @@ bool EndsInSeparator(const char* path) {
 
 // As the item's attributes: a file or a folder of that name. No Windows name holds a wildcard,
 // so a path with one names nothing.
-bool SysPathExists(const char* path, const uint16_t* wide) {
-  if (wide != nullptr) return WithUtf8Names(wide, [](const char* utf8) { return SysPathExists(utf8); });
+bool SysPathExists(const char* path) {
   if (strpbrk(path, "*?") != nullptr) return false;
   PathParts parts;
   if (UnderRoot(path, &parts)) return RootedExists(parts);
@@ -46,8 +45,7 @@ bool SysIsFolder(const char* path) {
   return HostPath(path, &hostPath) && stat(hostPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-bool SysCreateFolder(const char* path, const uint16_t* wide) {
-  if (wide != nullptr) return WithUtf8Names(wide, [](const char* utf8) { return SysCreateFolder(utf8); });
+bool SysCreateFolder(const char* path) {
   PathParts parts;
   if (UnderRoot(path, &parts)) return RootedCreateFolder(parts);
   std::string hostPath;

@@ -2,7 +2,6 @@
 // takes the path's components after the root, as the core spells them; none is the empty
 // name. The host's own files call these; the front end sets the root.
 #pragma once
-#include <stdint.h>
 #include <string>
 #include <vector>
 
@@ -14,17 +13,6 @@ bool UnderRoot(const char* path, PathParts* parts);
 // While set, the names the calls are given are UTF-8 already (the wide calls' names) and are
 // created as they are, without the root's conversion.
 void RootedNamesInUtf8(bool utf8);
-
-// A path's UTF-16 form in UTF-8; `call` made with it, its names taken as they are.
-std::string Utf8Of(const uint16_t* path);
-template <typename Call>
-auto WithUtf8Names(const uint16_t* path, Call call) {
-  const std::string utf8 = Utf8Of(path);
-  RootedNamesInUtf8(true);
-  auto result = call(utf8.c_str());
-  RootedNamesInUtf8(false);
-  return result;
-}
 
 // An item of that name is there, not followed if it is a link; a file this run made for
 // another entry's name is not this name's.

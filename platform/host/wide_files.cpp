@@ -1,10 +1,13 @@
-// Paths in UTF-16 on the host: in UTF-8, the names Linux shows, created as they are under a
-// root. The host's ANSI code page is Latin-1 here, each byte the character of the same number.
+// The wide-character file calls on the host: the path in UTF-8, the names Linux shows, through
+// the same calls as the ANSI ones, and created as they are under a root. The host's ANSI code
+// page is Latin-1 here, each byte the character of the same number.
 #include <string>
 #include "platform/host/rooted_calls.h"
 #include "platform/platform.h"
 
 const unsigned kNarrowPathChars = 4095;   // PATH_MAX less its terminator
+
+namespace {
 
 std::string Utf8Of(const uint16_t* path) {
   std::string text;
@@ -31,6 +34,20 @@ std::string Utf8Of(const uint16_t* path) {
   }
   return text;
 }
+
+template <typename Call>
+auto WithUtf8Names(const uint16_t* path, Call call) {
+  RootedNamesInUtf8(true);
+  auto result = call(Utf8Of(path).c_str());
+  RootedNamesInUtf8(false);
+  return result;
+}
+
+}  // namespace
+
+FileHandle SysCreateFileWide(const uint16_t* path) { return WithUtf8Names(path, SysCreateFile); }
+bool SysPathExistsWide(const uint16_t* path) { return WithUtf8Names(path, SysPathExists); }
+bool SysCreateFolderWide(const uint16_t* path) { return WithUtf8Names(path, SysCreateFolder); }
 
 int SysAnsiToWide(const char* text, unsigned count, uint16_t* to, unsigned capacity) {
   if (count >= capacity) return -1;

@@ -47,6 +47,11 @@ FileHandle SysOpenRead(const char* path, bool denyWriters) {
   return file == HFILE_ERROR ? 0 : FileHandle(file);
 }
 
+FileHandle SysCreateFile(const char* path) {
+  HFILE file = _lcreat(path, 0);
+  return file == HFILE_ERROR ? 0 : FileHandle(file);
+}
+
 long SysRead(FileHandle file, void* to, unsigned count) {
   return long(int(_lread(HFILE(file), to, count)));
 }
@@ -94,10 +99,17 @@ void SysSetFileDosTime(FileHandle file, uint16_t dosDate, uint16_t dosTime) {
   SetFileTime(HANDLE(file), &universal, &universal, &universal);
 }
 
+// The item's attributes, not a search: a search matches wildcards, so a name holding one would
+// find some other file, and under Wine it costs four round trips to the server where this
+// costs none.
+bool SysPathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
 bool SysIsFolder(const char* path) {
   DWORD attributes = GetFileAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
+
+bool SysCreateFolder(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
 
 unsigned SysDriveType(const char* root) { return GetDriveTypeA(root); }
 

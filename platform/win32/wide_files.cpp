@@ -1,5 +1,5 @@
-// Files and folders by name: through the ANSI calls, or, for a path given with its UTF-16 form
-// (only ever on Windows NT), through the wide-character ones.
+// The wide-character file calls, for names the ANSI code page cannot spell and for paths past
+// what the ANSI calls take. Only ever called on Windows NT.
 #include <windows.h>
 #include "platform/platform.h"
 #include "platform/win32/extended_path.h"
@@ -33,26 +33,18 @@ const WCHAR* Reachable(const uint16_t* path) {
 
 }  // namespace
 
-// The wide file as _lcreat makes the ANSI one: read and write, others may read, truncated,
-// normal attributes. _lcreat's HFILE_ERROR is INVALID_HANDLE_VALUE as a handle.
-FileHandle SysCreateFile(const char* path, const uint16_t* wide) {
-  HANDLE file = wide != nullptr ? CreateFileW(Reachable(wide), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)
-                                : HANDLE(intptr_t(_lcreat(path, 0)));
+// As _lcreat: read and write, others may read, truncated, normal attributes.
+FileHandle SysCreateFileWide(const uint16_t* path) {
+  HANDLE file = CreateFileW(Reachable(path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   return file == INVALID_HANDLE_VALUE ? 0 : FileHandle(file);
 }
 
-// The item's attributes, not a search: a search matches wildcards, so a name holding one would
-// find some other file, and under Wine it costs four round trips to the server where this
-// costs none.
-bool SysPathExists(const char* path, const uint16_t* wide) {
-  DWORD attributes = wide != nullptr ? GetFileAttributesW(Reachable(wide)) : GetFileAttributesA(path);
-  return attributes != INVALID_FILE_ATTRIBUTES;
+bool SysPathExistsWide(const uint16_t* path) {
+  return GetFileAttributesW(Reachable(path)) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool SysCreateFolder(const char* path, const uint16_t* wide) {
-  return (wide != nullptr ? CreateDirectoryW(Reachable(wide), nullptr) : CreateDirectoryA(path, nullptr)) != 0;
-}
+bool SysCreateFolderWide(const uint16_t* path) { return CreateDirectoryW(Reachable(path), nullptr) != 0; }
 
 int SysAnsiToWide(const char* text, unsigned count, uint16_t* to, unsigned capacity) {
   // No text converts to no units, which the call reports as a failure.

@@ -285,15 +285,17 @@ TEST_F(ExtractionRun, UnsafeNamesAreRefused) {
 }
 
 // A name marked as UTF-8 (bit 11) is created under exactly that name through the wide calls,
-// folders and all, beside a name in the code page; one that is not strict UTF-8 ends the run
-// before anything is created for it.
+// folders and all, beside a name in the code page, where the same bytes of a device name with a
+// superscript digit are an ordinary name. One that is not strict UTF-8, or names a device, ends
+// the run before anything is created for it.
 TEST_F(ExtractionRun, Utf8NamesAreCreatedAsTheyAreAndMalformedOnesRefused) {
   const uint16_t kUtf8 = 0x800;
   EXPECT_EQ(Extract({{"\xE6\x97\xA5\xE6\x9C\xAC/\xE8\xAA\xAC\xE6\x98\x8E.txt", "ja", 0, kUtf8},
                      {"\xCE\x95\xCE\xBB\xCE\xBB.txt", "el", 0, kUtf8},
                      {"\xD0\x96.txt", "ru", 0, kUtf8},
                      {"\xF0\x9F\x98\x80/", "", 0, kUtf8},
-                     {"caf\xE9.txt", "ansi"}}),
+                     {"caf\xE9.txt", "ansi"},
+                     {"COM\xC2\xB9", "ansi"}}),
             0);
   EXPECT_TRUE(HostBoxes().empty());
   EXPECT_EQ(ReadTree(Out()), (std::map<std::string, std::string>{
@@ -302,9 +304,12 @@ TEST_F(ExtractionRun, Utf8NamesAreCreatedAsTheyAreAndMalformedOnesRefused) {
                                  {"\xCE\x95\xCE\xBB\xCE\xBB.txt", "el"},
                                  {"\xD0\x96.txt", "ru"},
                                  {"\xF0\x9F\x98\x80/", ""},
-                                 {"caf\xE9.txt", "ansi"}}));
+                                 {"caf\xE9.txt", "ansi"},
+                                 {"COM\xC2\xB9", "ansi"}}));
 
-  for (const std::string name : {"bad\xC3(.txt", "dir\xED\xA0\x80/x.txt", "over\xC0\xAF.txt", "cut\xE6\x97"}) {
+  // Malformed, and device names with a superscript digit in UTF-8.
+  for (const std::string name : {"bad\xC3(.txt", "dir\xED\xA0\x80/x.txt", "over\xC0\xAF.txt", "cut\xE6\x97",
+                                 "COM\xC2\xB9.txt", "a/lpt\xC2\xB3"}) {
     SCOPED_TRACE(name);
     HostResetScript();
     TempFolder work;
