@@ -327,6 +327,7 @@ TEST_F(ExtractionRun, Utf8NamesAreCreatedAsTheyAreAndMalformedOnesRefused) {
 // Latin-1) when every character has its form there, and refused, with nothing created, when one
 // has none.
 TEST_F(ExtractionRun, OnWindows9xUtf8NamesTakeTheAnsiPageOrAreRefused) {
+  PrepareCore();   // which, preparing the run the first time, says Windows NT
   Process.wideFiles = false;
   const uint16_t kUtf8 = 0x800;
   EXPECT_EQ(Extract({{"na\xC3\xAFve.txt", "fits", 0, kUtf8}}), 0);
