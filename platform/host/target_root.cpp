@@ -214,9 +214,14 @@ bool UnderRoot(const char* path, PathParts* parts) {
   return true;
 }
 
-std::string HostShownPath(const char* path) {
+std::string HostShownPath(const char* path, bool utf8Names) {
   PathParts parts;
-  if (UnderRoot(path, &parts)) return ShownPath(ShownRelative(parts, parts.size()));
+  if (UnderRoot(path, &parts)) {
+    RootedNamesInUtf8(utf8Names);
+    const std::string shown = ShownPath(ShownRelative(parts, parts.size()));
+    RootedNamesInUtf8(false);
+    return shown;
+  }
   std::string hostPath;
   return HostPath(path, &hostPath) ? hostPath : path;
 }

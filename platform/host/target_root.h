@@ -17,9 +17,10 @@ void HostSetRoot(const char* prefix, int folder, NameConversion convert);
 // Closes the root and everything it holds open, and forgets what this run made.
 void HostClearRoot();
 
-// The host path that `path` names, with its names converted as the root converts them: the
-// path a user should read in a message.
-std::string HostShownPath(const char* path);
+// The host path that `path` names, with its names converted as the root converts them, or as
+// they are when they are UTF-8 already (an entry's under the UTF-8 flag): the path a user should
+// read in a message.
+std::string HostShownPath(const char* path, bool utf8Names = false);
 
 // Why the last call under the root failed, in words naming the host path, and forgets it;
 // empty when nothing failed since, or when the failure was only that an item was missing.

@@ -95,8 +95,9 @@ TEST_F(UnsfxTarget, LinksAlreadyInTheTargetAreNeverFollowed) {
 
 // Windows tells the names \xC1 and \xC3\x81 apart; in UTF-8 both are "Á". The second entry must
 // neither replace the first nor be counted as kept: it fails, and the run with it.
-// Names the builder stored as UTF-8 are written as they are; the code page's conversion is for
-// the names stored in it, here Windows-1251 beside a Japanese one and a Greek folder.
+// Names the builder stored as UTF-8 are written, and named in messages, as they are; the code
+// page's conversion is for the names stored in it, here Windows-1251 beside a Japanese name and
+// a Greek folder.
 TEST_F(UnsfxTarget, Utf8NamesAreWrittenAsTheyAreBesideConvertedOnes) {
   WriteFileBytes(dir_ / "src/\xE6\x97\xA5\xE6\x9C\xAC/\xE8\xAA\xAC.txt", "ja\n");
   WriteFileBytes(dir_ / "src/\xCE\xB1\xCE\xB2/\xF0\x9F\x98\x80", "emoji\n");
@@ -105,6 +106,10 @@ TEST_F(UnsfxTarget, Utf8NamesAreWrittenAsTheyAreBesideConvertedOnes) {
   const Outcome unpacked = Unsfx("", image, dir_ / "target");
   EXPECT_EQ(unpacked.exitCode, 0) << unpacked.err;
   EXPECT_EQ(ReadTree(dir_ / "target"), ReadTree(dir_ / "src"));
+  // A message names such a file as it was written.
+  const Outcome again = Unsfx("", image, dir_ / "target");
+  EXPECT_NE(again.err.find("kept the existing file '" + (dir_ / "target") + "/\xE6\x97\xA5\xE6\x9C\xAC/\xE8\xAA\xAC.txt'"),
+            std::string::npos) << again.err;
 }
 
 TEST_F(UnsfxTarget, TwoNamesThatBecomeOneFailTheSecondEntry) {

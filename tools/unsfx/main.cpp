@@ -142,7 +142,7 @@ bool SetPath(char* to, size_t size, const std::string& path, const char* what) {
   const char* name = signal == SIGINT ? "SIGINT" : "SIGTERM";
   if (stopped) {
     fprintf(stderr, "unsfx: stopped by %s while writing '%s', which is left incomplete\n", name,
-            HostShownPath(run.targetPath).c_str());
+            HostShownPath(run.targetPath, run.utf8Name).c_str());
   } else {
     fprintf(stderr, "unsfx: stopped by %s after the last file\n", name);
   }

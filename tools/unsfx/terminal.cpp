@@ -46,14 +46,14 @@ std::string Readable(const std::string& text) {
   while (length < path.size() && at + length < text.size() && text[at + length] == path[length]) ++length;
   // Whole names only: what follows a folder's path in the message is not part of it.
   while (length > rootLength && length < path.size() && !IsPathSeparator(path[length])) --length;
-  return Converted(text.substr(0, at)) + HostShownPath(path.substr(0, length).c_str()) +
+  return Converted(text.substr(0, at)) + HostShownPath(path.substr(0, length).c_str(), Terminal.run->utf8Name) +
          Readable(text.substr(at + length));
 }
 
 // The only question with Yes, No and Cancel: whether to replace a file already there.
 int AnswerOverwrite() {
   if (Terminal.overwrite) return IDYES;
-  fprintf(stderr, "unsfx: kept the existing file '%s'\n", HostShownPath(Terminal.run->targetPath).c_str());
+  fprintf(stderr, "unsfx: kept the existing file '%s'\n", HostShownPath(Terminal.run->targetPath, Terminal.run->utf8Name).c_str());
   return IDNO;
 }
 
