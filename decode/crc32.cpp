@@ -2,7 +2,7 @@
 // entry's verification and the decryption's key schedule.
 #include "decode/decode.h"
 
-uint32_t CrcTable[256];
+static uint32_t CrcTable[256];
 
 // Fifteen derived tables let CrcUpdate fold sixteen bytes per step instead of one: entry k of
 // CrcSlices[n] is the CRC register after byte k has been followed by n + 1 zero bytes. The
@@ -44,6 +44,10 @@ uint32_t CrcUpdate(uint32_t crc, const unsigned char* bytes, unsigned count) {
     crc = Fold4(crc ^ Load32(bytes), 12) ^ Fold4(Load32(bytes + 4), 8) ^
           Fold4(Load32(bytes + 8), 4) ^ Fold4(Load32(bytes + 12), 0);
   }
-  for (; count > 0; count--) crc = CrcTable[(crc ^ *bytes++) & 0xFF] ^ (crc >> 8);
+  for (; count > 0; count--) crc = CrcByte(crc, *bytes++);
   return crc;
+}
+
+uint32_t CrcByte(uint32_t crc, unsigned char byte) {
+  return CrcTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
 }

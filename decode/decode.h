@@ -9,9 +9,10 @@
 
 // CRC-32, reflected polynomial 0xEDB88320. A sum starts at 0xFFFFFFFF, takes each run of bytes
 // through CrcUpdate, which returns it advanced, and is complemented after the last byte.
-extern uint32_t CrcTable[256];
+// BuildCrcTable makes the tables behind both, once, before the first sum.
 void BuildCrcTable();
 uint32_t CrcUpdate(uint32_t crc, const unsigned char* bytes, unsigned count);
+uint32_t CrcByte(uint32_t crc, unsigned char byte);   // one byte, as the key schedule takes them
 
 // The decoder's input: `available` bytes at `current`. When they run out the decoder calls
 // `refill` with the source, which sets them anew and returns how many there are; 0 is the end
