@@ -11,9 +11,10 @@
 namespace mksfx {
 
 enum class PasswordPrompt { IfEncrypted, Always, Never };
-// How hard a folder's files are compressed: libdeflate at a middle level, at its strongest
-// (the default), or also zopfli, many times slower, keeping the smaller stream.
-enum class Effort { Fast, Strong, Best };
+// How hard a folder's files are compressed: libdeflate at a middle level, at the default one
+// (about as costly as `zip -9`, and tighter), at its strongest, or also zopfli, many times
+// slower, keeping the smaller stream.
+enum class Effort { Fast, Default, Strong, Best };
 
 // Where a settings text came from, for converting it and for naming it in a message.
 struct TextSource {
@@ -40,7 +41,7 @@ struct Options {
   uint32_t flags = 0;  // SFX_* chosen on the command line
   SpanChoices span;    // --span, --first-disk, --span-zip, --disk-images
   PasswordPrompt passwordPrompt = PasswordPrompt::IfEncrypted;
-  Effort effort = Effort::Strong;
+  Effort effort = Effort::Default;
   unsigned threads = 0;  // --threads: files compressed at once; 0: one per processor
   bool rawNames = false;  // keep names' bytes: no conversion from UTF-8 or any other encoding
   unsigned codePage = 0;  // --codepage: the target systems' ANSI code page; 0: the default
