@@ -1,6 +1,7 @@
 // CRC-32 (reflected polynomial 0xEDB88320), the sum behind the stub's self-check, every
 // entry's verification and the decryption's key schedule.
 #include "decode/decode.h"
+#include "decode/hot_path.h"
 
 static uint32_t CrcTable[256];
 
@@ -26,25 +27,25 @@ void BuildCrcTable() {
 }
 
 // Little-endian load; both builds run on x86, and the compiler turns it into one move.
-static inline uint32_t Load32(const unsigned char* bytes) {
+static ALWAYS_INLINE uint32_t Load32(const unsigned char* bytes) {
   uint32_t value;
   __builtin_memcpy(&value, bytes, 4);
   return value;
 }
 
 // The lookups for four bytes that `following` more bytes of the step come after.
-static inline uint32_t Fold4(uint32_t word, unsigned following) {
+static ALWAYS_INLINE uint32_t Fold4(uint32_t word, unsigned following) {
   return CrcSlices[following + 2][word & 0xFF] ^ CrcSlices[following + 1][(word >> 8) & 0xFF] ^
          CrcSlices[following][(word >> 16) & 0xFF] ^
          (following == 0 ? CrcTable[word >> 24] : CrcSlices[following - 1][word >> 24]);
 }
 
-uint32_t CrcUpdate(uint32_t crc, const unsigned char* bytes, unsigned count) {
+HOT_PATH uint32_t CrcUpdate(uint32_t crc, const unsigned char* bytes, unsigned count) {
   for (; count >= 16; count -= 16, bytes += 16) {
     crc = Fold4(crc ^ Load32(bytes), 12) ^ Fold4(Load32(bytes + 4), 8) ^
           Fold4(Load32(bytes + 8), 4) ^ Fold4(Load32(bytes + 12), 0);
   }
-  for (; count > 0; count--) crc = CrcByte(crc, *bytes++);
+  for (; count > 0; count--) crc = CrcTable[(crc ^ *bytes++) & 0xFF] ^ (crc >> 8);
   return crc;
 }
 

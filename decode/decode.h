@@ -39,7 +39,9 @@ enum InflateSpace : unsigned {
   kDistanceSpace = 402,
   kFixedLengthSpace = 1 << 9,
   kFixedDistanceSpace = 1 << 5,
-  kInflateWindowSize = 32768,
+  // Twice the 32 KB that matches reach back: the half ahead of the output holds nothing still
+  // needed, so the fast loop may copy a match in whole words that run a little past its end.
+  kInflateWindowSize = 65536,
 };
 
 // One Deflate stream at a time. The caller allocates the state zeroed (SysAlloc and calloc
