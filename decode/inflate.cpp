@@ -232,18 +232,19 @@ static void CopyMatch(unsigned char* to, const unsigned char* from, unsigned cou
 
 // The fast loop's copy, which may write up to kCopyOverrun bytes past the match's end (into the
 // half of the window ahead of the history) and read as far past its source. A source at least
-// 8 bytes back, or ahead in the window (and so at least 32 KB away), is copied 8 bytes at a
-// time; a run of one byte, 4 copies at a time; the other short distances byte by byte, since
-// each byte may be one the copy has just made.
-const unsigned kCopyOverrun = 8;
+// 8 bytes back, or ahead in the window (and so at least 32 KB away), is copied 16 bytes at a
+// time, in 8-byte pieces that each read only bytes already final; a run of one byte, 4 copies
+// at a time; the other short distances repeat a pattern that each piece must find complete.
+const unsigned kCopyOverrun = 16;
 static ALWAYS_INLINE void CopyMatchFast(unsigned char* to, const unsigned char* from,
                                         unsigned count, unsigned distance) {
   unsigned char* end = to + count;
   if (distance >= 8) {
     do {
       Copy8(to, from);
-      to += 8;
-      from += 8;
+      Copy8(to + 8, from + 8);
+      to += 16;
+      from += 16;
     } while (to < end);
   } else if (distance == 1) {
     uint32_t run = *from * 0x01010101u;
@@ -252,7 +253,12 @@ static ALWAYS_INLINE void CopyMatchFast(unsigned char* to, const unsigned char* 
       to += 4;
     } while (to < end);
   } else {
-    do *to++ = *from++; while (to < end);
+    // The smallest repeat of the pattern at least 8 bytes long, for distances 2 to 7: once
+    // the copy has made it byte by byte, 8-byte pieces can take it from there.
+    static const uint8_t kRepeat[8] = {0, 0, 8, 9, 8, 10, 12, 14};
+    unsigned repeat = kRepeat[distance];
+    for (unsigned i = 0; i < repeat; i++) to[i] = from[i];
+    for (to += repeat; to < end; to += 8) Copy8(to, to - repeat);
   }
 }
 
