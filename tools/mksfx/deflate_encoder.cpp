@@ -35,8 +35,8 @@ void TryZopfli(const Bytes& input, std::optional<Bytes>& best) {
 #endif
 
 #ifdef HAVE_LIBDEFLATE
-// Level 8 costs less processor time than `zip -9` on text and on mixed files, for a smaller
-// archive; levels 10 to 12 search much harder for about 2 % less.
+// Level 8 costs less processor time than `zip -9` on text and on mixed files, for about the
+// same size (smaller on text); levels 10 to 12 search much harder for 3 to 4 % less.
 int LibdeflateLevel(Effort effort) {
   return effort == Effort::Fast ? 6 : effort == Effort::Default ? 8 : 12;
 }
