@@ -8,8 +8,17 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <time.h>
-#include <libdeflate.h>
 #include <zlib.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
+// The Windows twin (for the 32-bit stub's options, run under Wine) has zlib only.
+#if __has_include(<libdeflate.h>)
+#include <libdeflate.h>
+#define HAVE_LIBDEFLATE 1
+#else
+#define HAVE_LIBDEFLATE 0
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -77,12 +86,26 @@ Bytes Deflate(const Bytes& data, int level) {
   return out;
 }
 
+#ifdef _WIN32
+// Under Wine a thread's processor time comes in clock ticks of 10 ms, too coarse for a run of a
+// few tens of milliseconds: the Windows twin takes the wall clock, with the turns taken in
+// alternation as the only shield against the machine's load.
+const char* const kClock = "wall time";
+double Seconds() {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(now.QuadPart) / frequency.QuadPart;
+}
+#else
 // Processor time of this thread: other work on a shared machine counts less than in wall time.
+const char* const kClock = "processor time";
 double Seconds() {
   timespec now;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return now.tv_sec + now.tv_nsec / 1e9;
 }
+#endif
 
 // Median seconds of each contender over kRuns turns; -1 for one that returned false.
 std::vector<double> Medians(const std::vector<std::function<bool()>>& contenders) {
@@ -104,11 +127,26 @@ std::vector<double> Medians(const std::vector<std::function<bool()>>& contenders
 
 double MegabytesPerSecond(size_t bytes, double seconds) { return bytes / seconds / 1e6; }
 
-void CompareInflate(InflateState* state, libdeflate_decompressor* fast, const std::string& name,
-                    const Bytes& data) {
+// The decoders and sums measured, ours first.
+const char* const kContenders[] = {"ours", "zlib", HAVE_LIBDEFLATE ? "libdeflate" : nullptr};
+const size_t kContenderCount = HAVE_LIBDEFLATE ? 3 : 2;
+
+// One line of figures: MB/s of each contender, then each other's time / ours.
+void PrintFigures(size_t bytes, const std::vector<double>& times) {
+  for (size_t c = 0; c < kContenderCount; c++)
+    printf("  %s %7.1f", kContenders[c], MegabytesPerSecond(bytes, times[c]));
+  printf(" MB/s ");
+  for (size_t c = 1; c < kContenderCount; c++) printf(" vs %s %.2f", kContenders[c], times[c] / times[0]);
+  printf("\n");
+}
+
+void CompareInflate(InflateState* state, const std::string& name, const Bytes& data) {
   Bytes out(data.size());
   z_stream z = {};
   inflateInit2(&z, -15);
+#if HAVE_LIBDEFLATE
+  libdeflate_decompressor* fast = libdeflate_alloc_decompressor();
+#endif
   for (int level : {1, 6, 9}) {
     Bytes stream = Deflate(data, level);
     std::vector<std::function<bool()>> decoders = {
@@ -124,35 +162,36 @@ void CompareInflate(InflateState* state, libdeflate_decompressor* fast, const st
           z.avail_out = out.size();
           return inflate(&z, Z_FINISH) == Z_STREAM_END;
         },
+#if HAVE_LIBDEFLATE
         [&] {
           return libdeflate_deflate_decompress(fast, stream.data(), stream.size(), out.data(),
                                                out.size(), nullptr) == LIBDEFLATE_SUCCESS;
         },
+#endif
     };
     std::vector<double> times = Medians(decoders);
     // Each must also give the input back, decoding into a cleared buffer (not timed).
+    bool failed = false;
     for (size_t c = 0; c < decoders.size(); c++) {
       out.assign(out.size(), 0);
-      if (!decoders[c]() || out != data) times[c] = -1;
+      if (times[c] < 0 || !decoders[c]() || out != data) {
+        printf("%-24s level %d: %s's decoding FAILED\n", name.c_str(), level, kContenders[c]);
+        failed = true;
+      }
     }
-    double ours = times[0], zlib = times[1], libdeflate = times[2];
-    if (ours < 0 || zlib < 0 || libdeflate < 0) {
-      printf("%-24s level %d: decoding FAILED (ours %s, zlib %s, libdeflate %s)\n", name.c_str(),
-             level, ours < 0 ? "failed" : "ok", zlib < 0 ? "failed" : "ok",
-             libdeflate < 0 ? "failed" : "ok");
-      continue;
-    }
-    printf("%-24s level %d  %6.1f -> %6.1f MB  ours %7.1f  zlib %7.1f  libdeflate %7.1f MB/s"
-           "  vs zlib %.2f  vs libdeflate %.2f\n",
-           name.c_str(), level, stream.size() / 1e6, data.size() / 1e6,
-           MegabytesPerSecond(data.size(), ours), MegabytesPerSecond(data.size(), zlib),
-           MegabytesPerSecond(data.size(), libdeflate), zlib / ours, libdeflate / ours);
+    if (failed) continue;
+    printf("%-24s level %d  %6.1f -> %6.1f MB", name.c_str(), level, stream.size() / 1e6,
+           data.size() / 1e6);
+    PrintFigures(data.size(), times);
   }
+#if HAVE_LIBDEFLATE
+  libdeflate_free_decompressor(fast);
+#endif
   inflateEnd(&z);
 }
 
 void CompareCrc(const Bytes& data) {
-  uint32_t sums[3] = {0, 0, 0};
+  std::vector<uint32_t> sums(kContenderCount);
   auto pieces = [&](const std::function<uint32_t(uint32_t, const unsigned char*, unsigned)>& sum,
                     uint32_t* result) {
     return [&, sum, result] {
@@ -172,15 +211,16 @@ void CompareCrc(const Bytes& data) {
       pieces([](uint32_t crc, const unsigned char* bytes, unsigned count) {
         return static_cast<uint32_t>(crc32(crc, bytes, count));
       }, &sums[1]),
+#if HAVE_LIBDEFLATE
       pieces([](uint32_t crc, const unsigned char* bytes, unsigned count) {
         return libdeflate_crc32(crc, bytes, count);
       }, &sums[2]),
+#endif
   });
-  bool agree = sums[0] == sums[1] && sums[1] == sums[2];
-  printf("CRC-32 over %.1f MB in 2048-byte pieces: ours %.0f MB/s, zlib %.0f MB/s, libdeflate "
-         "%.0f MB/s%s\n", data.size() / 1e6, MegabytesPerSecond(data.size(), times[0]),
-         MegabytesPerSecond(data.size(), times[1]), MegabytesPerSecond(data.size(), times[2]),
-         agree ? "" : "; the sums DIFFER");
+  printf("CRC-32 over %.1f MB in 2048-byte pieces:", data.size() / 1e6);
+  PrintFigures(data.size(), times);
+  for (uint32_t sum : sums)
+    if (sum != sums[0]) printf("the CRC-32 sums DIFFER\n");
 }
 
 int main(int argc, char** argv) {
@@ -190,9 +230,8 @@ int main(int argc, char** argv) {
   }
   BuildCrcTable();
   InflateState* state = static_cast<InflateState*>(calloc(1, sizeof(InflateState)));
-  libdeflate_decompressor* fast = libdeflate_alloc_decompressor();
-  printf("%s; median of %d turns each, MB/s of output; vs = their time / ours (above 1: ours "
-         "is faster)\n", BENCH_BUILD, kRuns);
+  printf("%s; median %s of %d turns each, MB/s of output; vs = their time / ours (above 1: "
+         "ours is faster)\n", BENCH_BUILD, kClock, kRuns);
   Bytes all;
   for (int i = 1; i < argc; i++) {
     Bytes data = ReadInput(argv[i]);
@@ -202,10 +241,9 @@ int main(int argc, char** argv) {
     }
     std::string name = argv[i];
     if (name.size() > 24) name = "..." + name.substr(name.size() - 21);
-    CompareInflate(state, fast, name, data);
+    CompareInflate(state, name, data);
     if (all.size() < kInputCap) all.insert(all.end(), data.begin(), data.end());
   }
   CompareCrc(all);
-  libdeflate_free_decompressor(fast);
   return 0;
 }

@@ -90,3 +90,25 @@ if(ZLIB_FOUND AND MKSFX_SOURCES AND NOT ARCH_SUFFIX)
   target_link_libraries(mksfx PRIVATE ZLIB::ZLIB)
   target_link_options(mksfx PRIVATE -static -static-libgcc -static-libstdc++)
 endif()
+
+# The decoder benchmark's Windows twin: the decoder built with this stub's own code options,
+# the harness as ordinary code, zlib the contender; run under Wine where the machine runs this
+# architecture natively (see bench/README.md). Not part of `all`.
+if(ZLIB_FOUND)
+  add_library(sfxdecode_stub STATIC EXCLUDE_FROM_ALL ${DECODE_SOURCES})
+  target_include_directories(sfxdecode_stub PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_compile_options(sfxdecode_stub PRIVATE ${STUB_CODE_OPTIONS})
+  if(ARCH_SUFFIX)
+    set(BENCH_BITS 64)
+  else()
+    set(BENCH_BITS 32)
+  endif()
+  add_executable(inflate_bench_stub EXCLUDE_FROM_ALL "${CMAKE_SOURCE_DIR}/bench/inflate_bench.cpp")
+  set_target_properties(inflate_bench_stub PROPERTIES OUTPUT_NAME inflate_bench_stub${BENCH_BITS})
+  target_compile_options(inflate_bench_stub PRIVATE -O2)
+  target_compile_definitions(inflate_bench_stub PRIVATE
+    "BENCH_BUILD=\"decoder built with the ${BENCH_BITS}-bit stub's code options, under Wine\"")
+  target_link_libraries(inflate_bench_stub PRIVATE sfxdecode_stub ZLIB::ZLIB)
+  # The decoder's code is generated at link time, so the link takes the stub's options too.
+  target_link_options(inflate_bench_stub PRIVATE ${STUB_CODE_OPTIONS} -static)
+endif()
