@@ -88,9 +88,10 @@ Bytes Deflate(const Bytes& data, int level) {
 
 #ifdef _WIN32
 // Under Wine a thread's processor time comes in clock ticks of 10 ms, too coarse for a run of a
-// few tens of milliseconds: the Windows twin takes the wall clock, with the turns taken in
-// alternation as the only shield against the machine's load.
-const char* const kClock = "wall time";
+// few tens of milliseconds: the Windows twin takes the wall clock, and each contender's fastest
+// turn, the one the machine's other work disturbed least.
+const char* const kClock = "fastest wall time";
+const bool kTakeFastest = true;
 double Seconds() {
   LARGE_INTEGER now, frequency;
   QueryPerformanceCounter(&now);
@@ -99,7 +100,8 @@ double Seconds() {
 }
 #else
 // Processor time of this thread: other work on a shared machine counts less than in wall time.
-const char* const kClock = "processor time";
+const char* const kClock = "median processor time";
+const bool kTakeFastest = false;
 double Seconds() {
   timespec now;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -107,7 +109,8 @@ double Seconds() {
 }
 #endif
 
-// Median seconds of each contender over kRuns turns; -1 for one that returned false.
+// Seconds of each contender over kRuns turns, the median or the fastest; -1 for one that
+// returned false.
 std::vector<double> Medians(const std::vector<std::function<bool()>>& contenders) {
   std::vector<std::vector<double>> times(contenders.size());
   for (int i = 0; i < kRuns; i++) {
@@ -120,7 +123,7 @@ std::vector<double> Medians(const std::vector<std::function<bool()>>& contenders
   std::vector<double> medians;
   for (std::vector<double>& runs : times) {
     std::sort(runs.begin(), runs.end());
-    medians.push_back(runs.front() < 0 ? -1 : runs[kRuns / 2]);
+    medians.push_back(runs.front() < 0 ? -1 : kTakeFastest ? runs.front() : runs[kRuns / 2]);
   }
   return medians;
 }
@@ -230,7 +233,7 @@ int main(int argc, char** argv) {
   }
   BuildCrcTable();
   InflateState* state = static_cast<InflateState*>(calloc(1, sizeof(InflateState)));
-  printf("%s; median %s of %d turns each, MB/s of output; vs = their time / ours (above 1: "
+  printf("%s; %s of %d turns each, MB/s of output; vs = their time / ours (above 1: "
          "ours is faster)\n", BENCH_BUILD, kClock, kRuns);
   Bytes all;
   for (int i = 1; i < argc; i++) {
