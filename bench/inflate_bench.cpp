@@ -139,7 +139,8 @@ void PrintFigures(size_t bytes, const std::vector<double>& times) {
   for (size_t c = 0; c < kContenderCount; c++)
     printf("  %s %7.1f", kContenders[c], MegabytesPerSecond(bytes, times[c]));
   printf(" MB/s ");
-  for (size_t c = 1; c < kContenderCount; c++) printf(" vs %s %.2f", kContenders[c], times[c] / times[0]);
+  for (size_t c = 1; c < kContenderCount; c++)
+    printf(" vs %s %.2f", kContenders[c], times[c] / times[0]);
   printf("\n");
 }
 

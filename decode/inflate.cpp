@@ -1,6 +1,6 @@
 // The Deflate decoder (RFC 1951, raw streams). Output goes into a 64 KB window whose last 32 KB
-// are the match history, and leaves it through the caller's flush; input comes from the state's source,
-// which the caller's refill tops up. Every function takes the one state, `s`.
+// are the match history, and leaves it through the caller's flush; input comes from the state's
+// source, which the caller's refill tops up. Every function takes the one state, `s`.
 //
 // Results, in one place: 0 the final block was decoded; 1 invalid data (a pattern no code has,
 // a stored length whose check fails, too many codes, a repeat past the code lengths, an
@@ -45,7 +45,9 @@ static const uint8_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  
 const unsigned kWordBytes = sizeof(uintptr_t);
 const unsigned kWordBits = 8 * kWordBytes;
 
-static ALWAYS_INLINE uintptr_t Mask(unsigned bits) { return (static_cast<uintptr_t>(1) << bits) - 1; }
+static ALWAYS_INLINE uintptr_t Mask(unsigned bits) {
+  return (static_cast<uintptr_t>(1) << bits) - 1;
+}
 
 bool NextByte(ByteSource* source, unsigned char* byte) {
   if (source->available == 0 && source->refill(source) == 0) return false;
@@ -216,7 +218,7 @@ static ALWAYS_INLINE void Copy4(unsigned char* to, const unsigned char* from) {
 // the bytes just written. With source and target at least 8 bytes apart, 8-byte pieces read
 // only bytes already final (behind the target) or not yet overwritten (ahead of it), and the
 // last piece is copied again ending exactly at the end, so nothing past the match is touched:
-// the window ahead still holds history.
+// this copy serves the window's edges, where there is no room past it.
 static void CopyMatch(unsigned char* to, const unsigned char* from, unsigned count) {
   unsigned gap = static_cast<unsigned>(to > from ? to - from : from - to);
   if (gap >= 8 && count >= 8) {

@@ -48,7 +48,8 @@ TEST(Crc32, OneByteStepGivesThePublishedTableEntries) {
       {4, 0x076DC419},   {8, 0x0EDB8832},  {16, 0x1DB71064}, {64, 0x76DC4190},
       {128, 0xEDB88320}, {255, 0x2D02EF8D},
   };
-  for (const auto& c : cases) EXPECT_EQ(CrcByte(0, static_cast<unsigned char>(c.index)), c.entry) << "entry " << c.index;
+  for (const auto& c : cases)
+    EXPECT_EQ(CrcByte(0, static_cast<unsigned char>(c.index)), c.entry) << "entry " << c.index;
 }
 
 TEST(Crc32, AgreesWithZlibOverEveryLengthAlignmentAndSplit) {
