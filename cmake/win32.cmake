@@ -19,36 +19,13 @@ file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS
 add_executable(sfxstub WIN32 ${CORE_SOURCES} ${DECODE_SOURCES} ${WIN32_SOURCES} "${PACKED_SOURCE}")
 set_target_properties(sfxstub PROPERTIES OUTPUT_NAME sfxstub${ARCH_SUFFIX})
 target_include_directories(sfxstub PRIVATE "${CMAKE_SOURCE_DIR}")
-# Link-time optimisation sees the whole stub at once: it inlines across files, drops what
-# nothing calls, and passes the arguments of functions that only the stub calls in registers.
-# The code is generated at link time, so the same options apply there.
-set(STUB_CODE_OPTIONS
-  -Oz -fno-exceptions -fno-rtti
-  -fno-stack-protector -fno-threadsafe-statics
-  -fno-ident -fno-tree-loop-distribute-patterns -mno-stack-arg-probe -fomit-frame-pointer
-  -flto
-  # Arrays and strings at the alignment the ABI asks, not padded to 32 bytes for speed.
-  -malign-data=abi
-  # Unused code is gone before the linker sees it, so the functions share one section rather
-  # than each padding one of its own.
-  -fno-function-sections)
+include("${CMAKE_SOURCE_DIR}/cmake/stub_options.cmake")
 if(ARCH_SUFFIX)
-  # 64-bit Windows finds exception handlers by walking the stack with the image's unwind
-  # tables, also through the system's frames when a dialog calls back into the stub, so the
-  # tables stay. Every function costs an entry there, so inlining a function called once
-  # and specialising one for its arguments measured smaller on this target. The entry symbol
-  # carries no decoration.
+  stub_code_options(STUB_CODE_OPTIONS 64)
+  # The entry symbol carries no decoration.
   set(STUB_ENTRY SfxEntry)
 else()
-  list(APPEND STUB_CODE_OPTIONS
-    # Measured smaller: a function called once stays a call rather than swelling its
-    # caller's frame, and no copies of functions are made for particular argument values.
-    -fno-inline-functions-called-once -fno-ipa-cp
-    # 32-bit Windows chains its exception handlers through the frames instead; no tables.
-    -fno-asynchronous-unwind-tables -fno-unwind-tables -mpreferred-stack-boundary=2
-    # The compiler's default for this target, the Pentium Pro, would emit conditional moves,
-    # which the 386 and 486 processors that Windows 95, 98 and NT 4 run on do not have.
-    -march=i386 -mtune=generic)
+  stub_code_options(STUB_CODE_OPTIONS 32)
   set(STUB_ENTRY _SfxEntry@0)
 endif()
 target_compile_options(sfxstub PRIVATE ${STUB_CODE_OPTIONS} -Wall -Wextra)
@@ -113,4 +90,26 @@ if(ZLIB_FOUND AND MKSFX_SOURCES AND NOT ARCH_SUFFIX)
   target_include_directories(mksfx PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/generated")
   target_link_libraries(mksfx PRIVATE ZLIB::ZLIB)
   target_link_options(mksfx PRIVATE -static -static-libgcc -static-libstdc++)
+endif()
+
+# The decoder benchmark's Windows twin: the decoder built with this stub's own code options,
+# the harness as ordinary code, zlib the contender; run under Wine where the machine runs this
+# architecture natively (see bench/README.md). Not part of `all`.
+if(ZLIB_FOUND)
+  add_library(sfxdecode_stub STATIC EXCLUDE_FROM_ALL ${DECODE_SOURCES})
+  target_include_directories(sfxdecode_stub PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_compile_options(sfxdecode_stub PRIVATE ${STUB_CODE_OPTIONS})
+  if(ARCH_SUFFIX)
+    set(BENCH_BITS 64)
+  else()
+    set(BENCH_BITS 32)
+  endif()
+  add_executable(inflate_bench_stub EXCLUDE_FROM_ALL "${CMAKE_SOURCE_DIR}/bench/inflate_bench.cpp")
+  set_target_properties(inflate_bench_stub PROPERTIES OUTPUT_NAME inflate_bench_stub${BENCH_BITS})
+  target_compile_options(inflate_bench_stub PRIVATE -O2)
+  target_compile_definitions(inflate_bench_stub PRIVATE
+    "BENCH_BUILD=\"decoder built with the ${BENCH_BITS}-bit stub's code options, under Wine\"")
+  target_link_libraries(inflate_bench_stub PRIVATE sfxdecode_stub ZLIB::ZLIB)
+  # The decoder's code is generated at link time, so the link takes the stub's options too.
+  target_link_options(inflate_bench_stub PRIVATE ${STUB_CODE_OPTIONS} -static)
 endif()

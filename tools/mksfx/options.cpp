@@ -38,6 +38,7 @@ const char kUsageText[] =
     "  --stub FILE               the stub to build on, 32-bit or 64-bit (default:\n"
     "                            sfxstub.exe next to mksfx)\n"
     "  --fast                    for a folder: compress quickly, a little less tightly\n"
+    "  --strong                  for a folder: compress more tightly, several times slower\n"
     "  --best                    for a folder: compress as tightly as possible (zopfli as\n"
     "                            well), many times slower\n"
     "  --threads N               compress N files at once (default: one per processor)\n"
@@ -239,6 +240,8 @@ bool ParseFlagOption(Options& options, const std::string& name) {
     options.passwordPrompt = PasswordPrompt::Never;
   } else if (name == "--fast") {
     options.effort = Effort::Fast;
+  } else if (name == "--strong") {
+    options.effort = Effort::Strong;
   } else if (name == "--best") {
     options.effort = Effort::Best;
   } else if (name == "--raw-names") {
