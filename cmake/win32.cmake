@@ -102,6 +102,12 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/tests/e2e/recorder.c")
   set_target_properties(recorder PROPERTIES OUTPUT_NAME recorder${ARCH_SUFFIX})
   target_link_options(recorder PRIVATE -static)
 endif()
+# The setup program an installer-mode self-extractor runs: records what it was given.
+if(EXISTS "${CMAKE_SOURCE_DIR}/tests/e2e/setup_probe.c")
+  add_executable(setup_probe WIN32 "${CMAKE_SOURCE_DIR}/tests/e2e/setup_probe.c")
+  set_target_properties(setup_probe PROPERTIES OUTPUT_NAME setup_probe${ARCH_SUFFIX})
+  target_link_options(setup_probe PRIVATE -static)
+endif()
 
 # The builder for Windows users, when the cross zlib is there: one, from the 32-bit build,
 # which runs on both kinds of Windows and makes both kinds of self-extractor.
