@@ -77,8 +77,9 @@ bool SysCreateTempFolder(char* path, unsigned size);
 // held are tried again for a few seconds, and whatever still cannot go is left. A link or
 // junction inside is deleted as a link; what it points to is never entered.
 void SysRemoveTree(const char* path);
-// Expands the %NAME% variables of a folder text into `to` (`size` bytes, at least 1, not
-// overlapping `text`). A '%' without a closing one is an ordinary character. False when the
-// result does not fit or a named variable is not set or empty ("%%" names none), so that the
-// caller refuses the folder rather than use a name with a variable left in it.
+// Expands the %NAME% variables of a folder text into `to` (`size` bytes, not overlapping
+// `text`), as the system expands them: a variable that is not set stays as it is. False when
+// the result does not fit or still holds two '%' (a variable left, or "%%"), so that the caller
+// refuses the folder rather than create one named after a variable. One '%' alone is an
+// ordinary character.
 bool SysExpandFolderText(const char* text, char* to, unsigned size);
