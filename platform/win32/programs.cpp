@@ -9,7 +9,8 @@
 
 namespace {
 
-// Job Objects came with Windows 2000; 95, 98 and NT 4 lack them, so they are looked up.
+// Job Objects came with Windows 2000, all three calls together; 95, 98 and NT 4 lack them, so
+// they are looked up.
 typedef HANDLE(WINAPI* CreateJobFunction)(LPSECURITY_ATTRIBUTES, LPCSTR);
 typedef BOOL(WINAPI* AssignJobFunction)(HANDLE, HANDLE);
 typedef BOOL(WINAPI* QueryJobFunction)(HANDLE, JOBOBJECTINFOCLASS, LPVOID, DWORD, LPDWORD);
@@ -17,6 +18,9 @@ typedef BOOL(WINAPI* QueryJobFunction)(HANDLE, JOBOBJECTINFOCLASS, LPVOID, DWORD
 // Longer commands are refused; the image's settings hold far shorter ones.
 const int kLongestCommand = 2048;
 const DWORD kJobPollMs = 100;
+// ".bat" and ".cmd" read as little-endian numbers.
+const uint32_t kBatchExtension = 0x7461622E;
+const uint32_t kCommandExtension = 0x646D632E;
 
 // The folders to search, ';'-separated: three folders and PATH at its longest.
 char searchList[3 * MAX_PATH + 32768];
@@ -41,8 +45,9 @@ char* Append(char* at, const char* from) {
 
 // The first token of `command` into programName, without its quotes; what follows it, or null
 // when there is no usable program name. ".\" is dropped: the name is looked for in the folder
-// first anyway, while SearchPath would take it from the current folder. A name going up
-// ("..\") leaves the folder and is refused.
+// first anyway, while SearchPath would take it from the current folder. Any other name that
+// starts with '.' is refused: SearchPath would take it from the current folder too, and
+// "..\" would leave the folder.
 const char* SplitProgram(const char* command) {
   while (*command == ' ' || *command == '\t') ++command;
   bool quoted = *command == '"';
@@ -60,8 +65,11 @@ const char* SplitProgram(const char* command) {
 
 // The command line for the program found at programPath, of `length` characters.
 bool BuildCommand(DWORD length, const char* arguments) {
-  const char* extension = programPath + length - 4;
-  bool batch = lstrcmpiA(extension, ".bat") == 0 || lstrcmpiA(extension, ".cmd") == 0;
+  // The last four characters as one number, the three letters in lower case.
+  uint32_t extension;
+  __builtin_memcpy(&extension, programPath + length - 4, 4);
+  extension |= 0x20202000;
+  bool batch = extension == kBatchExtension || extension == kCommandExtension;
   char* at = commandText;
   if (batch) {
     *at++ = '"';
@@ -83,7 +91,9 @@ void SysSetEnvironment(const char* name, const char* value) {
 
 bool SysRunProgram(const char* commandLine, const char* folder, bool waitForAll,
                    unsigned* exitCode) {
-  if (lstrlenA(commandLine) > kLongestCommand) return false;
+  const char* end = commandLine;
+  while (*end != 0) ++end;
+  if (end - commandLine > kLongestCommand) return false;
   const char* arguments = SplitProgram(commandLine);
   if (arguments == nullptr) return false;
   // The two system calls cannot fail with room for MAX_PATH; PATH is left out when it is not
@@ -104,9 +114,7 @@ bool SysRunProgram(const char* commandLine, const char* folder, bool waitForAll,
   auto assignJob = AssignJobFunction(JobFunction("AssignProcessToJobObject"));
   auto queryJob = QueryJobFunction(JobFunction("QueryInformationJobObject"));
   HANDLE job = nullptr;
-  if (waitForAll && createJob != nullptr && assignJob != nullptr && queryJob != nullptr) {
-    job = createJob(nullptr, nullptr);
-  }
+  if (waitForAll && createJob != nullptr) job = createJob(nullptr, nullptr);
   // The setup program gets the system's error boxes back, which this process turned off. In
   // a job, it starts suspended, so that nothing it starts escapes before it is assigned; this
   // process may itself be in a job, which may not allow breaking away.

@@ -1,11 +1,11 @@
 // A folder of the self-extractor's own under the user's temporary folder, and its removal.
 #include <windows.h>
+#include "platform/format.h"
 #include "platform/platform.h"
 
 namespace {
 
-const char kPrefix[] = "tnx";
-const unsigned kNameLength = sizeof kPrefix - 1 + 8;   // and eight hexadecimal digits
+const unsigned kNameLength = 11;   // "tnx" and eight hexadecimal digits
 const unsigned kCreateAttempts = 64;
 // Files that the program or its children still hold are tried again for about five seconds.
 const unsigned kRemoveAttempts = 20;
@@ -26,9 +26,10 @@ bool RemoveFolder(char* path, unsigned length) {
     do {
       const char* name = found.cFileName;
       if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-      unsigned itemLength = length + 1 + unsigned(lstrlenA(name));
-      if (itemLength >= MAX_PATH) continue;
-      lstrcpyA(path + length + 1, name);
+      char* at = path + length + 1;
+      while (*name != 0 && at < path + MAX_PATH - 1) *at++ = *name++;
+      if (*name != 0) continue;   // the path would be too long: left
+      *at = 0;
       DWORD attributes = found.dwFileAttributes;
       bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
       if (!link && (attributes & FILE_ATTRIBUTE_READONLY)) {
@@ -39,7 +40,7 @@ bool RemoveFolder(char* path, unsigned length) {
       } else if (link) {
         RemoveDirectoryA(path);
       } else {
-        RemoveFolder(path, itemLength);
+        RemoveFolder(path, unsigned(at - path));
       }
     } while (FindNextFileA(search, &found));
     FindClose(search);
@@ -57,13 +58,7 @@ bool SysCreateTempFolder(char* path, unsigned size) {
   if (length == 0 || length + kNameLength >= size) return false;
   DWORD number = GetTickCount();
   for (unsigned attempt = 0; attempt < kCreateAttempts; ++attempt, ++number) {
-    char* at = path + length;
-    for (const char* c = kPrefix; *c != 0; ++c) *at++ = *c;
-    for (int shift = 28; shift >= 0; shift -= 4) {
-      unsigned digit = (number >> shift) & 15;
-      *at++ = char(digit < 10 ? '0' + digit : 'a' - 10 + digit);
-    }
-    *at = 0;
+    FormatText(path + length, size - length, "tnx%08lx", number);
     if (CreateDirectoryA(path, nullptr)) return true;
   }
   return false;
@@ -71,14 +66,16 @@ bool SysCreateTempFolder(char* path, unsigned size) {
 
 void SysRemoveTree(const char* path) {
   char folder[MAX_PATH];
-  unsigned length = unsigned(lstrlenA(path));
-  if (length == 0 || length >= MAX_PATH) return;
-  for (unsigned attempt = 1;; ++attempt) {
-    lstrcpyA(folder, path);
-    if (RemoveFolder(folder, length) || GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES ||
-        attempt == kRemoveAttempts) {
-      return;
-    }
+  unsigned length = 0;
+  while (path[length] != 0) {
+    if (length == MAX_PATH - 1) return;
+    folder[length] = path[length];
+    ++length;
+  }
+  folder[length] = 0;
+  // RemoveFolder leaves `folder` as it found it.
+  for (unsigned attempt = 1; !RemoveFolder(folder, length); ++attempt) {
+    if (GetFileAttributesA(folder) == INVALID_FILE_ATTRIBUTES || attempt == kRemoveAttempts) return;
     Sleep(kRemoveRetryMs);
   }
 }
