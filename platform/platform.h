@@ -75,8 +75,10 @@ void SysSetEnvironment(const char* name, const char* value);
 bool SysCreateTempFolder(char* path, unsigned size);
 // Deletes a folder the self-extractor created and everything in it, best effort: files still
 // held are tried again for a few seconds, and whatever still cannot go is left. A link or
-// junction inside is deleted as a link; what it points to is never entered.
-void SysRemoveTree(const char* path);
+// junction inside is deleted as a link; what it points to is never entered. `folder` is a
+// buffer of 260 bytes holding the path, which serves as room for the paths inside and is left
+// as it was.
+void SysRemoveTree(char* folder);
 // Expands the %NAME% variables of a folder text into `to` (`size` bytes, not overlapping
 // `text`), as the system expands them: a variable that is not set stays as it is. False when
 // the result does not fit or still holds two '%' (a variable left, or "%%"), so that the caller

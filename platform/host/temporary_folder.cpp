@@ -35,8 +35,8 @@ bool SysCreateTempFolder(char* path, unsigned size) {
 
 // Depth first, so that a folder is empty when its turn comes; a symbolic link is removed as a
 // link (FTW_PHYS), its target never entered.
-void SysRemoveTree(const char* path) {
+void SysRemoveTree(char* folder) {
   std::string hostPath;
-  if (!HostPath(path, &hostPath)) return;
+  if (!HostPath(folder, &hostPath)) return;
   nftw(hostPath.c_str(), RemoveItem, kWalkDescriptors, FTW_DEPTH | FTW_PHYS);
 }

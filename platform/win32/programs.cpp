@@ -49,17 +49,17 @@ char* Append(char* at, const char* from) {
 // starts with '.' is refused: SearchPath would take it from the current folder too, and
 // "..\" would leave the folder.
 const char* SplitProgram(const char* command) {
-  while (*command == ' ' || *command == '\t') ++command;
-  bool quoted = *command == '"';
-  if (quoted) ++command;
+  while (*command == ' ') ++command;
+  char end = ' ';
+  if (*command == '"') end = *command++;
   if (command[0] == '.' && command[1] == '\\') command += 2;
   unsigned length = 0;
-  while (*command != 0 && (quoted ? *command != '"' : *command != ' ' && *command != '\t')) {
+  while (*command != 0 && *command != end) {
     if (length == MAX_PATH - 1) return nullptr;
     programName[length++] = *command++;
   }
   programName[length] = 0;
-  if (quoted && *command == '"') ++command;
+  if (*command == '"') ++command;
   return length == 0 || programName[0] == '.' ? nullptr : command;
 }
 

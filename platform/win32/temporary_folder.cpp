@@ -64,16 +64,9 @@ bool SysCreateTempFolder(char* path, unsigned size) {
   return false;
 }
 
-void SysRemoveTree(const char* path) {
-  char folder[MAX_PATH];
+void SysRemoveTree(char* folder) {
   unsigned length = 0;
-  while (path[length] != 0) {
-    if (length == MAX_PATH - 1) return;
-    folder[length] = path[length];
-    ++length;
-  }
-  folder[length] = 0;
-  // RemoveFolder leaves `folder` as it found it.
+  while (folder[length] != 0) ++length;
   for (unsigned attempt = 1; !RemoveFolder(folder, length); ++attempt) {
     if (GetFileAttributesA(folder) == INVALID_FILE_ATTRIBUTES || attempt == kRemoveAttempts) return;
     Sleep(kRemoveRetryMs);

@@ -1,6 +1,7 @@
 // The host's side of what an installer does after extraction: folder texts with environment
 // variables, a temporary folder of its own, and removing a tree without following links.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,7 +73,9 @@ class TemporaryFolder : public ::testing::Test {
   void TearDown() override {
     if (hadTemp_) setenv("TMPDIR", oldTemp_.c_str(), 1);
     else unsetenv("TMPDIR");
-    SysRemoveTree(base_.c_str());
+    char folder[260];
+    snprintf(folder, sizeof folder, "%s", base_.c_str());
+    SysRemoveTree(folder);
   }
   std::string base_, oldTemp_;
   bool hadTemp_ = false;
