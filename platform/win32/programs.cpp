@@ -14,6 +14,7 @@ namespace {
 typedef HANDLE(WINAPI* CreateJobFunction)(LPSECURITY_ATTRIBUTES, LPCSTR);
 typedef BOOL(WINAPI* AssignJobFunction)(HANDLE, HANDLE);
 typedef BOOL(WINAPI* QueryJobFunction)(HANDLE, JOBOBJECTINFOCLASS, LPVOID, DWORD, LPDWORD);
+typedef BOOL(WINAPI* LimitJobFunction)(HANDLE, JOBOBJECTINFOCLASS, LPVOID, DWORD);
 
 // Longer commands are refused; the image's settings hold far shorter ones.
 const int kLongestCommand = 2048;
@@ -32,9 +33,10 @@ char commandText[2 * MAX_PATH + kLongestCommand + 16];
 STARTUPINFOA startup;
 PROCESS_INFORMATION process;
 JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting;
+JOBOBJECT_BASIC_LIMIT_INFORMATION limits;
 
-void* JobFunction(const char* name) {
-  return reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), name));
+void* JobFunction(HMODULE kernel, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(kernel, name));
 }
 
 char* Append(char* at, const char* from) {
@@ -110,11 +112,19 @@ bool SysRunProgram(const char* commandLine, const char* folder, bool waitForAll,
   DWORD length = SearchPathA(searchList, programName, ".exe", MAX_PATH, programPath, &name);
   if (length == 0 || length >= MAX_PATH || !BuildCommand(length, arguments)) return false;
 
-  auto createJob = CreateJobFunction(JobFunction("CreateJobObjectA"));
-  auto assignJob = AssignJobFunction(JobFunction("AssignProcessToJobObject"));
-  auto queryJob = QueryJobFunction(JobFunction("QueryInformationJobObject"));
+  HMODULE kernel = GetModuleHandleA("kernel32");
+  auto createJob = CreateJobFunction(JobFunction(kernel, "CreateJobObjectA"));
+  auto assignJob = AssignJobFunction(JobFunction(kernel, "AssignProcessToJobObject"));
+  auto queryJob = QueryJobFunction(JobFunction(kernel, "QueryInformationJobObject"));
+  auto limitJob = LimitJobFunction(JobFunction(kernel, "SetInformationJobObject"));
   HANDLE job = nullptr;
   if (waitForAll && createJob != nullptr) job = createJob(nullptr, nullptr);
+  // A process that asks to leave the job may: refused, it would not start at all, and some
+  // setup programs start their helpers that way. It is then not waited for, as it asked.
+  if (job != nullptr) {
+    limits.LimitFlags = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+    limitJob(job, JobObjectBasicLimitInformation, &limits, sizeof limits);
+  }
   // The setup program gets the system's error boxes back, which this process turned off. In
   // a job, it starts suspended, so that nothing it starts escapes before it is assigned; this
   // process may itself be in a job, which may not allow breaking away.
