@@ -2,6 +2,7 @@
 // takes the status line's place, at once for big archives and after a short delay for small
 // ones, so that a quick run does not flash it.
 #include "app/default_folder.h"
+#include "app/installer.h"
 #include "app/unzip_folder.h"
 #include "base/report.h"
 #include "base/text.h"
@@ -46,14 +47,14 @@ static void Repaint(HWND dialog) {
 static bool AcceptFolder(HWND dialog, ExtractRun* run) {
   char folder[kFolderChars + 1];
   GetItemText(dialog, CTL_FOLDER, folder, sizeof folder);
+  bool expanded = SetUnzipFolder(run, folder);
   const char* problem = nullptr;
   if (folder[0] == 0) {
     problem = MessageText(MSG_NO_FOLDER);
-  } else if (FolderNameUnusable(folder)) {
+  } else if (!expanded || FolderNameUnusable(run->folder)) {
     problem = MessageText(MSG_UNUSABLE_FOLDER);
   }
   if (problem != nullptr) ShowMessageBox(problem, MB_ICONERROR);
-  SetUnzipFolder(run, folder);
   return problem == nullptr;
 }
 
@@ -66,8 +67,7 @@ static void ReportResult(HWND dialog, const ExtractRun* run, int result) {
   char text[300];
   FormatText(text, sizeof text, MessageText(MSG_FILES_DONE), int(run->filesDone));
   SetItemText(dialog, CTL_STATUS, text);
-  if (Process.autoUnzip) {
-    Process.exitCode = kExitDone;   // the one outcome an unattended run reports as success
+  if (NoteCompleteRun()) {
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   } else {
     ShowMessageBox(text, MB_OK);

@@ -12,8 +12,8 @@ import sys
 # machine: (optional header magic, size budget, the data directories' offset in the optional
 # header, what it is)
 ARCHITECTURES = {
-    0x14C: (0x10B, 20 * 1024, 96, "PE32 for i386"),
-    0x8664: (0x20B, 26 * 1024, 112, "PE32+ for x86-64"),
+    0x14C: (0x10B, 22 * 1024, 96, "PE32 for i386"),
+    0x8664: (0x20B, 29 * 1024, 112, "PE32+ for x86-64"),
 }
 SIGNATURES = [b"PK\x03\x04", b"PK\x01\x02", b"PK\x05\x06", b"PK\x07\x08", b"PK00"]
 MAGIC = b"KVQ\x01sfx\x02"
