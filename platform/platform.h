@@ -64,7 +64,8 @@ const char* SysCharNext(const char* at);     // one character on, double-byte aw
 // extension, and a .bat or .cmd file runs through the command interpreter (COMSPEC). The
 // program inherits this process's environment (see SysSetEnvironment) and the system's error
 // mode, not this process's. True, with the program's exit code, once it has ended; false when
-// it could not be started (not found, not a program, the command too long).
+// it could not be started (not found, not a program, the command too long), with the
+// system's error number for the reason in `exitCode`.
 bool SysRunProgram(const char* commandLine, const char* folder, bool waitForAll,
                    unsigned* exitCode);
 // Sets a variable of this process's environment, which programs it starts inherit.

@@ -26,8 +26,9 @@ void HostSetCodePage(unsigned codePage);
 // What SysWindowsFolder reports; null puts back the default.
 void HostSetWindowsFolder(const char* folder);
 
-// Programs: what SysRunProgram answers (at first: the program could not be started), and the
-// runs asked for since the last call, in order.
+// Programs: what SysRunProgram answers (at first: the program could not be started), with
+// `exitCode` as the program's code or the reason it did not start, and the runs asked for
+// since the last call, in order.
 struct HostProgramRun {
   std::string commandLine;
   std::string folder;

@@ -25,9 +25,8 @@ std::vector<HostProgramRun> HostTakeProgramRuns() {
 bool SysRunProgram(const char* commandLine, const char* folder, bool waitForAll,
                    unsigned* exitCode) {
   programRuns.push_back(HostProgramRun{commandLine, folder, waitForAll});
-  if (!programStarts) return false;
   *exitCode = programExitCode;
-  return true;
+  return programStarts;
 }
 
 void SysSetEnvironment(const char* name, const char* value) { setenv(name, value, 1); }

@@ -91,8 +91,10 @@ void SysSetEnvironment(const char* name, const char* value) {
   SetEnvironmentVariableA(name, value);
 }
 
-bool SysRunProgram(const char* commandLine, const char* folder, bool waitForAll,
-                   unsigned* exitCode) {
+namespace {
+
+bool StartAndWait(const char* commandLine, const char* folder, bool waitForAll,
+                  unsigned* exitCode) {
   const char* end = commandLine;
   while (*end != 0) ++end;
   if (end - commandLine > kLongestCommand) return false;
@@ -134,7 +136,7 @@ bool SysRunProgram(const char* commandLine, const char* folder, bool waitForAll,
   while (!CreateProcessA(nullptr, commandText, nullptr, nullptr, FALSE, flags, nullptr, folder,
                          &startup, &process)) {
     if (!(flags & CREATE_BREAKAWAY_FROM_JOB)) {
-      CloseHandle(job);
+      if (job != nullptr) CloseHandle(job);   // keeps CreateProcess's reason
       return false;
     }
     flags &= ~CREATE_BREAKAWAY_FROM_JOB;
@@ -156,4 +158,16 @@ bool SysRunProgram(const char* commandLine, const char* folder, bool waitForAll,
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return true;
+}
+
+}  // namespace
+
+bool SysRunProgram(const char* commandLine, const char* folder, bool waitForAll,
+                   unsigned* exitCode) {
+  // A command refused before the system is asked (too long, no usable name) reads as a
+  // program not found.
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  if (StartAndWait(commandLine, folder, waitForAll, exitCode)) return true;
+  *exitCode = GetLastError();
+  return false;
 }
