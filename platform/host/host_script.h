@@ -26,7 +26,7 @@ void HostSetCodePage(unsigned codePage);
 // What SysWindowsFolder reports; null puts back the default.
 void HostSetWindowsFolder(const char* folder);
 
-// Programs: what SysRunProgram answers (at first: the program could not be started), with
+// Programs: what SysRunProgram answers (at first: the program could not be started, reason 2), with
 // `exitCode` as the program's code or the reason it did not start, and the runs asked for
 // since the last call, in order.
 struct HostProgramRun {

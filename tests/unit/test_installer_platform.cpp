@@ -129,7 +129,7 @@ TEST(ProgramRuns, TheHostStartsNothingAndRecordsWhatWasAsked) {
   HostResetMachine();
   unsigned exitCode = 99;
   EXPECT_FALSE(SysRunProgram("setup.exe /quiet", "/tmp/x", true, &exitCode));
-  EXPECT_EQ(exitCode, 99u);
+  EXPECT_EQ(exitCode, 2u);   // the reason, as the system gives it for a file not found
   HostScriptProgram(true, 42);
   EXPECT_TRUE(SysRunProgram("bin\\install.cmd", "/tmp/y", false, &exitCode));
   EXPECT_EQ(exitCode, 42u);
