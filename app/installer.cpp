@@ -13,9 +13,9 @@
 static char temporaryFolder[kFolderChars + 1];
 
 bool NoteCompleteRun() {
-  Process.extracted = true;
   if (Process.autoUnzip) Process.exitCode = kExitDone;
-  return Process.autoUnzip || (Config.flags & SFX_RUN_PROGRAM) != 0;
+  Process.programDue = (Config.flags & SFX_RUN_PROGRAM) != 0;
+  return Process.autoUnzip || Process.programDue;
 }
 
 void EnterTemporaryFolder(ExtractRun* run) {
@@ -27,11 +27,11 @@ void EnterTemporaryFolder(ExtractRun* run) {
 }
 
 void RunInstallerProgram(const ExtractRun* run) {
-  if (!Process.extracted || !(Config.flags & SFX_RUN_PROGRAM)) return;
+  if (!Process.programDue) return;
   // The run's folder may be relative to the self-extractor's own folder, which is current;
   // entering it gives its full path. Stepping out again leaves it free to be deleted.
   char folder[kFolderChars + 1];
-  if (run->folder[0] != 0) SysSetCurrentFolder(run->folder);
+  SysSetCurrentFolder(run->folder);   // "" fails and leaves the current one
   if (SysCurrentFolder(folder, sizeof folder) == 0) folder[0] = 0;
   SysSetCurrentFolder("..");
   SysSetEnvironment("TARNIX_SFX_PATH", Process.selfPath);

@@ -17,7 +17,7 @@ extern SfxConfig Config;
 struct ProcessState {
   bool autoUnzip;              // unattended: the dialog unzips at once and closes
   bool win4OrLater;
-  bool extracted;              // a run extracted every entry: the installer's program may run
+  bool programDue;             // a run extracted every entry and the image names a program
   int exitCode;                // the process's exit code should it end now (ExitCodes)
   void* mainWindow;            // owner of every box once the main dialog exists
   char* openingMessage;        // null when the HeaderBlock has none

@@ -56,7 +56,8 @@ const char* SysCharNext(const char* at);     // one character on, double-byte aw
 
 // Programs and temporary folders: what an installer does after its files are out.
 //
-// Starts `commandLine` with `folder` as its current folder and waits for it; with
+// Starts `commandLine` (at most 259 characters, as the image holds it) with `folder` as its
+// current folder and waits for it; with
 // `waitForAll`, also for every process it started, where the system can tell (Job Objects,
 // Windows 2000 on). The command's first token (quoted when it holds spaces) names the program:
 // looked for in `folder`, then in the system folder, the Windows folder and PATH, never
@@ -64,7 +65,7 @@ const char* SysCharNext(const char* at);     // one character on, double-byte aw
 // extension, and a .bat or .cmd file runs through the command interpreter (COMSPEC). The
 // program inherits this process's environment (see SysSetEnvironment) and the system's error
 // mode, not this process's. True, with the program's exit code, once it has ended; false when
-// it could not be started (not found, not a program, the command too long), with the
+// it could not be started (not found, not a program), with the
 // system's error number for the reason in `exitCode`.
 bool SysRunProgram(const char* commandLine, const char* folder, bool waitForAll,
                    unsigned* exitCode);

@@ -58,19 +58,20 @@ static bool AcceptFolder(HWND dialog, ExtractRun* run) {
   return problem == nullptr;
 }
 
+// A failed run, an unattended one and one after which a program runs close the dialog; the
+// count of files stays on the status line of one that does not.
 static void ReportResult(HWND dialog, const ExtractRun* run, int result) {
-  if (result != 0) {
-    SetItemText(dialog, CTL_STATUS, MessageText(MSG_ABORTED));
-    EndDialog(dialog, 1);
-    return;
-  }
   char text[300];
-  FormatText(text, sizeof text, MessageText(MSG_FILES_DONE), int(run->filesDone));
-  SetItemText(dialog, CTL_STATUS, text);
-  if (NoteCompleteRun()) {
-    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-  } else {
+  const char* status = MessageText(MSG_ABORTED);
+  if (result == 0) {
+    FormatText(text, sizeof text, MessageText(MSG_FILES_DONE), int(run->filesDone));
+    status = text;
+  }
+  SetItemText(dialog, CTL_STATUS, status);
+  if (result == 0 && !NoteCompleteRun()) {
     ShowMessageBox(text, MB_OK);
+  } else {
+    EndDialog(dialog, 1);
   }
 }
 

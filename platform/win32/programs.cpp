@@ -16,8 +16,8 @@ typedef BOOL(WINAPI* AssignJobFunction)(HANDLE, HANDLE);
 typedef BOOL(WINAPI* QueryJobFunction)(HANDLE, JOBOBJECTINFOCLASS, LPVOID, DWORD, LPDWORD);
 typedef BOOL(WINAPI* LimitJobFunction)(HANDLE, JOBOBJECTINFOCLASS, LPVOID, DWORD);
 
-// Longer commands are refused; the image's settings hold far shorter ones.
-const int kLongestCommand = 2048;
+// The longest command: the image's settings hold it.
+const int kLongestCommand = 259;
 const DWORD kJobPollMs = 100;
 // ".bat" and ".cmd" read as little-endian numbers.
 const uint32_t kBatchExtension = 0x7461622E;
@@ -56,10 +56,7 @@ const char* SplitProgram(const char* command) {
   if (*command == '"') end = *command++;
   if (command[0] == '.' && command[1] == '\\') command += 2;
   unsigned length = 0;
-  while (*command != 0 && *command != end) {
-    if (length == MAX_PATH - 1) return nullptr;
-    programName[length++] = *command++;
-  }
+  while (*command != 0 && *command != end) programName[length++] = *command++;
   programName[length] = 0;
   if (*command == '"') ++command;
   return length == 0 || programName[0] == '.' ? nullptr : command;
@@ -95,9 +92,6 @@ namespace {
 
 bool StartAndWait(const char* commandLine, const char* folder, bool waitForAll,
                   unsigned* exitCode) {
-  const char* end = commandLine;
-  while (*end != 0) ++end;
-  if (end - commandLine > kLongestCommand) return false;
   const char* arguments = SplitProgram(commandLine);
   if (arguments == nullptr) return false;
   // The two system calls cannot fail with room for MAX_PATH; PATH is left out when it is not
@@ -164,8 +158,8 @@ bool StartAndWait(const char* commandLine, const char* folder, bool waitForAll,
 
 bool SysRunProgram(const char* commandLine, const char* folder, bool waitForAll,
                    unsigned* exitCode) {
-  // A command refused before the system is asked (too long, no usable name) reads as a
-  // program not found.
+  // A command refused before the system is asked (no usable name) reads as a program not
+  // found.
   SetLastError(ERROR_FILE_NOT_FOUND);
   if (StartAndWait(commandLine, folder, waitForAll, exitCode)) return true;
   *exitCode = GetLastError();

@@ -277,7 +277,7 @@ class ProgramEndings : public ImageChecks {
     long at = FindConfigRecord(reinterpret_cast<const unsigned char*>(image.data()), image.size());
     memcpy(&Config, image.data() + at, sizeof Config);
     HostSetModulePath(path.c_str());
-    Process.autoUnzip = Process.extracted = false;   // as in a new process
+    Process.autoUnzip = Process.programDue = false;   // as in a new process
     std::string text = arguments;
     int code = SfxMain(nullptr, nullptr, text.data(), 0);
     HostSetModulePath(nullptr);
