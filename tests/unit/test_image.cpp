@@ -343,13 +343,16 @@ TEST_F(ProgramEndings, OnlyAnUnattendedRunReportsHowItEnded) {
 
 // Installer mode: which endings run the image's program, and what the self-extractor reports
 // then. The stand-in dialog unzips at once into the folder the image proposes.
+const int kAbortAnswer = -1;
+
 struct InstallerCase {
   const char* what;
   const char* arguments;
   uint32_t flags;            // besides SFX_HAS_CAPTION
   bool damagedEntry;         // the entry's data changed after its CRC was taken
   bool fileExists;           // the entry's file is already in the folder
-  int answer;                // queued for the first box; 0: none
+  int answer;                // queued for the first box; 0: none; kAbortAnswer: none, and
+                             // the user aborts at the run's first poll
   bool unzips;               // the dialog runs an Unzip
   bool programStarts;
   unsigned programCode;      // its exit code, or the reason it did not start
@@ -370,6 +373,7 @@ TEST_F(ProgramEndings, TheProgramRunsAfterACompleteRunOnly) {
       {"as a person, the program cannot be started", "", run, false, false, 0, true, false, 2, 0, true},
       {"a damaged entry", "-AUTO", run, true, false, 0, true, true, 0, kExitAbandoned, false},
       {"Cancel at the overwrite question", "-AUTO", run, false, true, IDCANCEL, true, true, 0, kExitAbandoned, false},
+      {"the user's abort", "-AUTO", run, false, false, kAbortAnswer, true, true, 0, kExitAbandoned, false},
       {"the dialog closed before a run", "-AUTO", run, false, false, 0, false, true, 0, kExitAbandoned, false},
       {"No at the opening question", "-AUTO", ask, false, false, IDNO, true, true, 0, kExitDeclined, false},
       {"-info", "-AUTO C:\\x-info", run, false, false, 0, true, true, 0, kExitDeclined, false},
@@ -390,7 +394,8 @@ TEST_F(ProgramEndings, TheProgramRunsAfterACompleteRunOnly) {
     settings.flags |= c.flags & ~incomplete;
     if (c.flags & incomplete) settings.spoilRecord = [](SfxConfig& r) { r.complete = 0; };
     if (c.damagedEntry) settings.spoilBytes = [](std::string& b) { b[b.find("alpha")] ^= 1; };
-    if (c.answer != 0) HostQueueAnswer(c.answer);
+    if (c.answer == kAbortAnswer) HostAbortAtPoll(1);
+    if (c.answer > 0) HostQueueAnswer(c.answer);
     HostDialogUnzips(c.unzips);
     HostScriptProgram(c.programStarts, c.programCode);
     unsetenv("TARNIX_SFX_FOLDER");
