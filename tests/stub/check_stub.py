@@ -68,6 +68,10 @@ def main():
     for i in range(section_count):
         virtual_size, virtual_address, raw_size, raw_offset = struct.unpack_from("<4I", data, table + 40 * i + 8)
         sections.append((virtual_address, virtual_size, raw_offset, raw_size))
+        # A loader reads a section's file data whole; a section that runs past the end of the
+        # file is refused by Windows.
+        if raw_offset + raw_size > len(data):
+            problems.append(f"section {i + 1}'s file data ends at {raw_offset + raw_size:#x}, past the file's end")
     libraries = set(imported_libraries(data, sections, import_rva))
     if not libraries <= SYSTEM_LIBRARIES:
         problems.append(f"imports beyond the system libraries: {sorted(libraries - SYSTEM_LIBRARIES)}")
