@@ -6,6 +6,8 @@
      folder: the current folder
      TARNIX_SFX_PATH: its value, or "(not set)"
      TARNIX_SFX_FOLDER: its value, or "(not set)"
+     parent windows: how many visible top-level windows the process that started it has, or
+                     "(unknown)"; a self-extractor whose dialog is still open has one
 
    Arguments it acts on, anywhere on its command line:
      --exit N    ends with exit code N (else 0);
@@ -17,6 +19,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
 static void OutputPath(char *path, DWORD size)
 {
@@ -52,6 +55,43 @@ static void AppendVariable(char *line, size_t size, const char *name)
     DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
     snprintf(line, size, "%s: %s\n", name,
              length > 0 && length < sizeof value ? value : "(not set)");
+    Append(line);
+}
+
+/* The id of the process that started this one, 0 when it cannot be found. */
+static DWORD ParentId(void)
+{
+    DWORD self = GetCurrentProcessId(), parent = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    PROCESSENTRY32 entry = {sizeof entry};
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        if (entry.th32ProcessID == self) parent = entry.th32ParentProcessID;
+    }
+    CloseHandle(snapshot);
+    return parent;
+}
+
+struct WindowCount { DWORD process; int count; };
+
+static BOOL CALLBACK CountWindow(HWND window, LPARAM state)
+{
+    struct WindowCount *windows = (struct WindowCount *)state;
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == windows->process && IsWindowVisible(window)) windows->count++;
+    return TRUE;
+}
+
+static void AppendParentWindows(char *line, size_t size)
+{
+    struct WindowCount windows = {ParentId(), 0};
+    if (windows.process == 0) {
+        snprintf(line, size, "parent windows: (unknown)\n");
+    } else {
+        EnumWindows(CountWindow, (LPARAM)&windows);
+        snprintf(line, size, "parent windows: %d\n", windows.count);
+    }
     Append(line);
 }
 
@@ -106,6 +146,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR arguments, int 
     Append(line);
     AppendVariable(line, sizeof line, "TARNIX_SFX_PATH");
     AppendVariable(line, sizeof line, "TARNIX_SFX_FOLDER");
+    AppendParentWindows(line, sizeof line);
 
     long child = Option(commandLine, "--child ", -1);
     if (child >= 0) StartChild(child);
