@@ -63,6 +63,9 @@ while IFS='|' read -r name image options script code runs; do
       fail "TARNIX_SFX_FOLDER is $(recorded TARNIX_SFX_FOLDER)"
     [ "$(recorded TARNIX_SFX_PATH)" = "$(winpath "$E2E_TMP/$image.exe")" ] ||
       fail "TARNIX_SFX_PATH is $(recorded TARNIX_SFX_PATH)"
+    # The program starts once the dialog has gone, unattended or after a person's Unzip.
+    [ "$(recorded 'parent windows')" = 0 ] ||
+      fail "the self-extractor had $(recorded 'parent windows') window(s) open as the program started"
   else
     expect_probe_idle
   fi
@@ -70,6 +73,7 @@ done <<'CASES'
 -AUTO runs the program and ends with its code|run|-AUTO OUT|exit|42|yes
 -AUTO and a program ending with 0|run0|-AUTO OUT|exit|0|yes
 an Unzip by a person runs the program once the dialog has closed|run||window;settext 106 OUT;press Unzip;exit|0|yes
+the user's abort in the middle of the run|run||window;settext 106 OUT;press Unzip;click 2;window;press Yes;exit|0|no
 a damaged entry|crc|-AUTO OUT|window Bad CRC;press OK;exit|1|no
 Cancel at the overwrite question|ask|-AUTO OUT|window Install;press Yes;window already exists;press Cancel;exit|1|no
 No at the opening question|ask|-AUTO OUT|window Install;press No;exit|3|no
