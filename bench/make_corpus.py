@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the benchmark corpus: a deterministic tree of mixed text and binary files.
+"""Writes a benchmark input: a deterministic tree of files.
 
-Usage: make_corpus.py FOLDER [MEGABYTES]   (default 120 MB)
+Usage: make_corpus.py FOLDER [MEGABYTES]          mixed text and binary files (default 120 MB)
+       make_corpus.py --small FOLDER [COUNT]      COUNT files of 1 to 8 KB (default 20,000)
+       make_corpus.py --big FOLDER [MEGABYTES]    one binary file (default 200 MB)
 The same arguments always give the same bytes, so runs on different days compare.
 """
 import os
@@ -52,7 +54,43 @@ def noise(rng, size):
 KINDS = [(prose, ".txt", 0.35), (source_code, ".c", 0.25), (records, ".dat", 0.25), (noise, ".bin", 0.15)]
 
 
+def small_files(folder, count):
+    """Many small files in folders of 50, as a source tree or a web site has them."""
+    rng = random.Random(20261213)
+    written = 0
+    for index in range(count):
+        make, suffix, _ = rng.choices(KINDS, weights=[k[2] for k in KINDS])[0]
+        size = rng.randint(1024, 8192)
+        path = os.path.join(folder, f"dir{index // 50:03d}", f"file{index:05d}{suffix}")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(make(rng, size))
+        written += size
+    print(f"{count} files, {written} bytes in {folder}")
+
+
+def big_file(folder, megabytes):
+    """One binary file: 64 KB pieces of records, code and noise taken from a pool at random
+    places, so that it neither compresses to nothing nor is all noise."""
+    rng = random.Random(20261214)
+    pool = records(rng, 4 << 20) + source_code(rng, 2 << 20) + noise(rng, 2 << 20)
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "big.bin")
+    piece = 65536
+    with open(path, "wb") as f:
+        for _ in range(megabytes * 1024 * 1024 // piece):
+            start = rng.randrange(len(pool) - piece)
+            f.write(pool[start:start + piece])
+    print(f"1 file, {megabytes} MB in {path}")
+
+
 def main():
+    if sys.argv[1] == "--small":
+        small_files(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 20000)
+        return
+    if sys.argv[1] == "--big":
+        big_file(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 200)
+        return
     folder = sys.argv[1]
     megabytes = int(sys.argv[2]) if len(sys.argv) > 2 else 120
     rng = random.Random(20261212)

@@ -72,6 +72,9 @@ if(UNSFX_SOURCES)
   target_link_libraries(unsfx PRIVATE sfxcore sfxtools)
 endif()
 
+if(NOT SFX_SANITIZE AND NOT SFX_FUZZ)
+  include(cmake/bench.cmake)
+endif()
 include(cmake/install.cmake)
 include(cmake/package.cmake)
 

@@ -16,62 +16,57 @@ add_custom_command(OUTPUT "${PACKED_SOURCE}"
 file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS
   "${CMAKE_SOURCE_DIR}/platform/win32/*.cpp"
   "${CMAKE_SOURCE_DIR}/ui/*.cpp")
+# What an installer does after extraction (start a program and wait, a temporary folder) is a
+# library of its own: the linker takes it, with the system calls it imports, only when the stub
+# calls it. Linked as loose objects, its imports would stay even where link-time optimisation
+# drops its code. Fat objects give the archive its symbol index without the compiler's plugin.
+set(INSTALLER_PLATFORM_SOURCES
+  "${CMAKE_SOURCE_DIR}/platform/win32/programs.cpp"
+  "${CMAKE_SOURCE_DIR}/platform/win32/temporary_folder.cpp"
+  "${CMAKE_SOURCE_DIR}/platform/win32/folder_text.cpp")
+list(REMOVE_ITEM WIN32_SOURCES ${INSTALLER_PLATFORM_SOURCES})
+add_library(installer_platform STATIC ${INSTALLER_PLATFORM_SOURCES})
+target_include_directories(installer_platform PRIVATE "${CMAKE_SOURCE_DIR}")
 add_executable(sfxstub WIN32 ${CORE_SOURCES} ${DECODE_SOURCES} ${WIN32_SOURCES} "${PACKED_SOURCE}")
 set_target_properties(sfxstub PROPERTIES OUTPUT_NAME sfxstub${ARCH_SUFFIX})
 target_include_directories(sfxstub PRIVATE "${CMAKE_SOURCE_DIR}")
-# Link-time optimisation sees the whole stub at once: it inlines across files, drops what
-# nothing calls, and passes the arguments of functions that only the stub calls in registers.
-# The code is generated at link time, so the same options apply there.
-set(STUB_CODE_OPTIONS
-  -Oz -fno-exceptions -fno-rtti
-  -fno-stack-protector -fno-threadsafe-statics
-  -fno-ident -fno-tree-loop-distribute-patterns -mno-stack-arg-probe -fomit-frame-pointer
-  -flto
-  # Arrays and strings at the alignment the ABI asks, not padded to 32 bytes for speed.
-  -malign-data=abi
-  # Unused code is gone before the linker sees it, so the functions share one section rather
-  # than each padding one of its own.
-  -fno-function-sections)
+include("${CMAKE_SOURCE_DIR}/cmake/stub_options.cmake")
 if(ARCH_SUFFIX)
-  # 64-bit Windows finds exception handlers by walking the stack with the image's unwind
-  # tables, also through the system's frames when a dialog calls back into the stub, so the
-  # tables stay. Every function costs an entry there, so inlining a function called once
-  # and specialising one for its arguments measured smaller on this target. The entry symbol
-  # carries no decoration.
+  stub_code_options(STUB_CODE_OPTIONS 64)
+  # The entry symbol carries no decoration.
   set(STUB_ENTRY SfxEntry)
 else()
-  list(APPEND STUB_CODE_OPTIONS
-    # Measured smaller: a function called once stays a call rather than swelling its
-    # caller's frame, and no copies of functions are made for particular argument values.
-    -fno-inline-functions-called-once -fno-ipa-cp
-    # 32-bit Windows chains its exception handlers through the frames instead; no tables.
-    -fno-asynchronous-unwind-tables -fno-unwind-tables -mpreferred-stack-boundary=2
-    # The compiler's default for this target, the Pentium Pro, would emit conditional moves,
-    # which the 386 and 486 processors that Windows 95, 98 and NT 4 run on do not have.
-    -march=i386 -mtune=generic)
+  stub_code_options(STUB_CODE_OPTIONS 32)
   set(STUB_ENTRY _SfxEntry@0)
 endif()
 target_compile_options(sfxstub PRIVATE ${STUB_CODE_OPTIONS} -Wall -Wextra)
+target_compile_options(installer_platform PRIVATE ${STUB_CODE_OPTIONS} -ffat-lto-objects -Wall -Wextra)
 # The stub's own linker script puts the read-only data into the code section (see stub.ld.in).
-# The import tables: the directory and its terminating entry, then the lookup and address
-# tables and the names, in the order the loader expects.
+# The import tables: the directory and its terminating entry, the address tables and the
+# names. The lookup tables, copies of the address tables that only a bound image needs, come
+# last: trim_stub clears the directory's pointers to them (the loader then reads the names from
+# the address tables, as every Windows loader does for such an image) and the file ends before
+# them.
 set(IMPORT_TABLES [=[
     KEEP (SORT(*)(.idata$2))
     KEEP (SORT(*)(.idata$3))
     LONG (0); LONG (0); LONG (0); LONG (0); LONG (0);
-    KEEP (SORT(*)(.idata$4))
     KEEP (SORT(*)(.idata$5))
     KEEP (SORT(*)(.idata$6))
     KEEP (SORT(*)(.idata$7))]=])
+set(LOOKUP_TABLES [=[
+    KEEP (SORT(*)(.idata$4))]=])
 if(ARCH_SUFFIX)
   # The 64-bit stub has one section more, its function table; with the zero-filled data at the
   # end of the imports' section its headers still fit one 512-byte block.
   set(IMPORTS_AND_DATA "${IMPORT_TABLES}
     *(.bss)
-    *(COMMON)")
+    *(COMMON)
+${LOOKUP_TABLES}")
   set(DATA_OF_ITS_OWN "")
 else()
-  set(IMPORTS_AND_DATA "${IMPORT_TABLES}")
+  set(IMPORTS_AND_DATA "${IMPORT_TABLES}
+${LOOKUP_TABLES}")
   set(DATA_OF_ITS_OWN "*(.bss)
     *(COMMON)")
 endif()
@@ -82,7 +77,7 @@ target_link_options(sfxstub PRIVATE ${STUB_CODE_OPTIONS}
   -Wl,--subsystem,windows -Wl,--disable-reloc-section
   -Wl,--no-insert-timestamp)
 set_property(TARGET sfxstub APPEND PROPERTY LINK_DEPENDS "${STUB_LINKER_SCRIPT}")
-target_link_libraries(sfxstub PRIVATE kernel32 user32 gdi32 advapi32 -lgcc)
+target_link_libraries(sfxstub PRIVATE installer_platform kernel32 user32 gdi32 advapi32 -lgcc)
 # Headers in one 512-byte block of the file rather than two (see tools/trim_stub.cpp), then
 # the linked entry point stored in SfxConfig, where the start-up check expects it.
 add_custom_command(TARGET sfxstub POST_BUILD
@@ -102,6 +97,12 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/tests/e2e/recorder.c")
   set_target_properties(recorder PROPERTIES OUTPUT_NAME recorder${ARCH_SUFFIX})
   target_link_options(recorder PRIVATE -static)
 endif()
+# The setup program an installer-mode self-extractor runs: records what it was given.
+if(EXISTS "${CMAKE_SOURCE_DIR}/tests/e2e/setup_probe.c")
+  add_executable(setup_probe WIN32 "${CMAKE_SOURCE_DIR}/tests/e2e/setup_probe.c")
+  set_target_properties(setup_probe PROPERTIES OUTPUT_NAME setup_probe${ARCH_SUFFIX})
+  target_link_options(setup_probe PRIVATE -static)
+endif()
 
 # The builder for Windows users, when the cross zlib is there: one, from the 32-bit build,
 # which runs on both kinds of Windows and makes both kinds of self-extractor.
@@ -113,4 +114,26 @@ if(ZLIB_FOUND AND MKSFX_SOURCES AND NOT ARCH_SUFFIX)
   target_include_directories(mksfx PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/generated")
   target_link_libraries(mksfx PRIVATE ZLIB::ZLIB)
   target_link_options(mksfx PRIVATE -static -static-libgcc -static-libstdc++)
+endif()
+
+# The decoder benchmark's Windows twin: the decoder built with this stub's own code options,
+# the harness as ordinary code, zlib the contender; run under Wine where the machine runs this
+# architecture natively (see bench/README.md). Not part of `all`.
+if(ZLIB_FOUND)
+  add_library(sfxdecode_stub STATIC EXCLUDE_FROM_ALL ${DECODE_SOURCES})
+  target_include_directories(sfxdecode_stub PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_compile_options(sfxdecode_stub PRIVATE ${STUB_CODE_OPTIONS})
+  if(ARCH_SUFFIX)
+    set(BENCH_BITS 64)
+  else()
+    set(BENCH_BITS 32)
+  endif()
+  add_executable(inflate_bench_stub EXCLUDE_FROM_ALL "${CMAKE_SOURCE_DIR}/bench/inflate_bench.cpp")
+  set_target_properties(inflate_bench_stub PROPERTIES OUTPUT_NAME inflate_bench_stub${BENCH_BITS})
+  target_compile_options(inflate_bench_stub PRIVATE -O2)
+  target_compile_definitions(inflate_bench_stub PRIVATE
+    "BENCH_BUILD=\"decoder built with the ${BENCH_BITS}-bit stub's code options, under Wine\"")
+  target_link_libraries(inflate_bench_stub PRIVATE sfxdecode_stub ZLIB::ZLIB)
+  # The decoder's code is generated at link time, so the link takes the stub's options too.
+  target_link_options(inflate_bench_stub PRIVATE ${STUB_CODE_OPTIONS} -static)
 endif()

@@ -9,9 +9,10 @@
 
 // CRC-32, reflected polynomial 0xEDB88320. A sum starts at 0xFFFFFFFF, takes each run of bytes
 // through CrcUpdate, which returns it advanced, and is complemented after the last byte.
-extern uint32_t CrcTable[256];
+// BuildCrcTable makes the tables behind both, once, before the first sum.
 void BuildCrcTable();
 uint32_t CrcUpdate(uint32_t crc, const unsigned char* bytes, unsigned count);
+uint32_t CrcByte(uint32_t crc, unsigned char byte);   // one byte, as the key schedule takes them
 
 // The decoder's input: `available` bytes at `current`. When they run out the decoder calls
 // `refill` with the source, which sets them anew and returns how many there are; 0 is the end
@@ -40,7 +41,9 @@ enum InflateSpace : unsigned {
   kDistanceSpace = 402,
   kFixedLengthSpace = 1 << 9,
   kFixedDistanceSpace = 1 << 5,
-  kInflateWindowSize = 32768,
+  // Twice the 32 KB that matches reach back: the half ahead of the output holds nothing still
+  // needed, so the fast loop may copy a match in whole words that run a little past its end.
+  kInflateWindowSize = 65536,
 };
 
 // One Deflate stream at a time. The caller allocates the state zeroed (SysAlloc and calloc

@@ -1,15 +1,17 @@
-// The Deflate decoder (RFC 1951, raw streams). Output goes into a 32 KB window that is also the
-// match history, and leaves it through the caller's flush; input comes from the state's source,
-// which the caller's refill tops up. Every function takes the one state, `s`.
+// The Deflate decoder (RFC 1951, raw streams). Output goes into a 64 KB window whose last 32 KB
+// are the match history, and leaves it through the caller's flush; input comes from the state's
+// source, which the caller's refill tops up. Every function takes the one state, `s`.
 //
 // Results, in one place: 0 the final block was decoded; 1 invalid data (a pattern no code has,
 // a stored length whose check fails, too many codes, a repeat past the code lengths, an
 // incomplete or empty code set, a length code without distance codes, input that ran out, or
 // output the flush refused); 2 a block of type 3 or an over-subscribed set.
 #include "decode/decode.h"
+#include "decode/hot_path.h"
 #include "decode/huffman.h"
 
 const unsigned kWindowSize = kInflateWindowSize;
+const unsigned kMaxDistance = 32768;
 enum InflateLimits : unsigned {
   kMaxLengthCodes = 286,
   kMaxDistanceCodes = 30,
@@ -17,7 +19,8 @@ enum InflateLimits : unsigned {
   kDistanceBits = 8,
   kCodeLengthBits = 7,
 };
-static_assert(kWindowSize == 32768, "distances reach back 32768 bytes");
+static_assert(kWindowSize >= 2 * kMaxDistance && (kWindowSize & (kWindowSize - 1)) == 0,
+              "a power of two, with room ahead of the history");
 static_assert(kMaxLengthCodes + kMaxDistanceCodes <= kMaxSymbols, "dynamic lengths fit");
 static_assert(kLiteralBits == 10 && kDistanceBits == 8 && kCodeLengthBits == 7,
               "the state's table space is counted for these widths");
@@ -42,7 +45,9 @@ static const uint8_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  
 const unsigned kWordBytes = sizeof(uintptr_t);
 const unsigned kWordBits = 8 * kWordBytes;
 
-static inline uintptr_t Mask(unsigned bits) { return (static_cast<uintptr_t>(1) << bits) - 1; }
+static ALWAYS_INLINE uintptr_t Mask(unsigned bits) {
+  return (static_cast<uintptr_t>(1) << bits) - 1;
+}
 
 bool NextByte(ByteSource* source, unsigned char* byte) {
   if (source->available == 0 && source->refill(source) == 0) return false;
@@ -126,7 +131,7 @@ static inline void StoreRegisters(const Registers& r) {
   s->windowPos = r.pos;
 }
 
-static inline uintptr_t LoadWord(const unsigned char* bytes) {
+static ALWAYS_INLINE uintptr_t LoadWord(const unsigned char* bytes) {
   uintptr_t word;
   __builtin_memcpy(&word, bytes, sizeof word);
   return word;
@@ -135,7 +140,7 @@ static inline uintptr_t LoadWord(const unsigned char* bytes) {
 // Tops the buffer up with every whole byte of a word that fits; the word must be waiting. Bits
 // of the next byte may ride above the count: they are that byte's own bits, so ORing the byte
 // in later changes nothing.
-static inline void RefillWord(Registers& r) {
+static ALWAYS_INLINE void RefillWord(Registers& r) {
   r.buffer |= LoadWord(r.in) << r.count;
   unsigned taken = (kWordBits - 1 - r.count) >> 3;
   r.in += taken;
@@ -157,7 +162,7 @@ static inline bool Need(Registers& r, unsigned bits) {
   return !InputOverrun(r.s);
 }
 
-static inline unsigned Take(Registers& r, unsigned bits) {
+static ALWAYS_INLINE unsigned Take(Registers& r, unsigned bits) {
   unsigned value = static_cast<unsigned>(r.buffer & Mask(bits));
   r.buffer >>= bits;
   r.count -= bits;
@@ -181,17 +186,31 @@ static inline const HuffmanEntry* Decode(Registers& r, const HuffmanEntry* table
   return slot;
 }
 
+// The fast loop's lookup: the buffer already holds the whole code, so no level refills.
+static ALWAYS_INLINE const HuffmanEntry* DecodeHeld(Registers& r, const HuffmanEntry* table,
+                                                    unsigned bits) {
+  const HuffmanEntry* slot = table + (r.buffer & Mask(bits));
+  if (slot->operation > OP_LITERAL) {
+    if (slot->operation == OP_INVALID) return nullptr;
+    Take(r, slot->bits);
+    slot = table + slot->value + (r.buffer & Mask(slot->operation - OP_LITERAL));
+    if (slot->operation == OP_INVALID) return nullptr;
+  }
+  Take(r, slot->bits);
+  return slot;
+}
+
 static inline bool WindowFull(Registers& r) {
   r.pos = 0;
   StoreRegisters(r);
   return WindowFull(r.s);
 }
 
-static inline void Copy8(unsigned char* to, const unsigned char* from) {
+static ALWAYS_INLINE void Copy8(unsigned char* to, const unsigned char* from) {
   __builtin_memcpy(to, from, 8);
 }
 
-static inline void Copy4(unsigned char* to, const unsigned char* from) {
+static ALWAYS_INLINE void Copy4(unsigned char* to, const unsigned char* from) {
   __builtin_memcpy(to, from, 4);
 }
 
@@ -199,8 +218,8 @@ static inline void Copy4(unsigned char* to, const unsigned char* from) {
 // the bytes just written. With source and target at least 8 bytes apart, 8-byte pieces read
 // only bytes already final (behind the target) or not yet overwritten (ahead of it), and the
 // last piece is copied again ending exactly at the end, so nothing past the match is touched:
-// the window ahead still holds history.
-static inline void CopyMatch(unsigned char* to, const unsigned char* from, unsigned count) {
+// this copy serves the window's edges, where there is no room past it.
+static void CopyMatch(unsigned char* to, const unsigned char* from, unsigned count) {
   unsigned gap = static_cast<unsigned>(to > from ? to - from : from - to);
   if (gap >= 8 && count >= 8) {
     for (unsigned done = 0; done + 8 < count; done += 8) Copy8(to + done, from + done);
@@ -210,6 +229,38 @@ static inline void CopyMatch(unsigned char* to, const unsigned char* from, unsig
     Copy4(to + count - 4, from + count - 4);
   } else {
     while (count--) *to++ = *from++;
+  }
+}
+
+// The fast loop's copy, which may write up to kCopyOverrun bytes past the match's end (into the
+// half of the window ahead of the history) and read as far past its source. A source at least
+// 8 bytes back, or ahead in the window (and so at least 32 KB away), is copied 16 bytes at a
+// time, in 8-byte pieces that each read only bytes already final; a run of one byte, 4 copies
+// at a time; the other short distances repeat a pattern that each piece must find complete.
+const unsigned kCopyOverrun = 16;
+static ALWAYS_INLINE void CopyMatchFast(unsigned char* to, const unsigned char* from,
+                                        unsigned count, unsigned distance) {
+  unsigned char* end = to + count;
+  if (distance >= 8) {
+    do {
+      Copy8(to, from);
+      Copy8(to + 8, from + 8);
+      to += 16;
+      from += 16;
+    } while (to < end);
+  } else if (distance == 1) {
+    uint32_t run = *from * 0x01010101u;
+    do {
+      __builtin_memcpy(to, &run, 4);
+      to += 4;
+    } while (to < end);
+  } else {
+    // The smallest repeat of the pattern at least 8 bytes long, for distances 2 to 7: once
+    // the copy has made it byte by byte, 8-byte pieces can take it from there.
+    static const uint8_t kRepeat[8] = {0, 0, 8, 9, 8, 10, 12, 14};
+    unsigned repeat = kRepeat[distance];
+    for (unsigned i = 0; i < repeat; i++) to[i] = from[i];
+    for (to += repeat; to < end; to += 8) Copy8(to, to - repeat);
   }
 }
 
@@ -233,28 +284,56 @@ const unsigned kFastInput = kWordBytes + 8;
 // wrap its target. Only bytes already in the input are taken, so the archive is read no earlier
 // than on the checked path, and no filler byte comes in. Returns 0 at the end of block, 1 for
 // an invalid code, -1 at an edge.
-static int DecodeFast(Registers& r, const HuffmanEntry* lengths, const HuffmanEntry* distances,
-                      unsigned lengthBits, unsigned distanceBits) {
-  while (r.available >= kFastInput && r.pos < kWindowSize - kMaxMatch) {
-    if (r.count < kWordBits - 8) RefillWord(r);
-    const HuffmanEntry* slot = Decode(r, lengths, lengthBits);
-    if (slot == nullptr) return kInflateBad;
+static HOT_PATH int DecodeFast(Registers& registers, const HuffmanEntry* lengths,
+                               const HuffmanEntry* distances, unsigned lengthBits,
+                               unsigned distanceBits) {
+  Registers r = registers;   // a copy of its own the compiler can keep in registers
+  int result = -1;
+  while (r.available >= kFastInput && r.pos < kWindowSize - kMaxMatch - kCopyOverrun) {
+    RefillWord(r);
+    const HuffmanEntry* slot = DecodeHeld(r, lengths, lengthBits);
+    if (slot == nullptr) {
+      result = kInflateBad;
+      break;
+    }
     if (slot->operation == OP_LITERAL) {
       r.s->window[r.pos++] = static_cast<unsigned char>(slot->value);
+      // On 64-bit machines the refill left room for a second literal; longer codes wait.
+      if (kWordBits == 64) {
+        slot = lengths + (r.buffer & Mask(lengthBits));
+        if (slot->operation == OP_LITERAL) {
+          Take(r, slot->bits);
+          r.s->window[r.pos++] = static_cast<unsigned char>(slot->value);
+        }
+      }
       continue;
     }
-    if (slot->operation == OP_END_OF_BLOCK) return kInflateOk;
+    if (slot->operation == OP_END_OF_BLOCK) {
+      result = kInflateOk;
+      break;
+    }
     unsigned length = slot->value + Take(r, slot->operation);
-    slot = Decode(r, distances, distanceBits);
-    if (slot == nullptr || !Need(r, slot->operation)) return kInflateBad;
-    unsigned from = (r.pos - slot->value - Take(r, slot->operation)) & (kWindowSize - 1);
+    if (kWordBits == 32) RefillWord(r);
+    slot = DecodeHeld(r, distances, distanceBits);
+    if (slot == nullptr) {
+      result = kInflateBad;
+      break;
+    }
+    if (kWordBits == 32) RefillWord(r);
+    unsigned distance = slot->value + Take(r, slot->operation);
+    unsigned from = (r.pos - distance) & (kWindowSize - 1);
     // The source may wrap to the window's start; the target does not.
-    unsigned first = from + length <= kWindowSize ? length : kWindowSize - from;
-    CopyMatch(r.s->window + r.pos, r.s->window + from, first);
-    CopyMatch(r.s->window + r.pos + first, r.s->window, length - first);
+    if (from + length + kCopyOverrun <= kWindowSize) {
+      CopyMatchFast(r.s->window + r.pos, r.s->window + from, length, distance);
+    } else {
+      unsigned first = from + length <= kWindowSize ? length : kWindowSize - from;
+      CopyMatch(r.s->window + r.pos, r.s->window + from, first);
+      CopyMatch(r.s->window + r.pos + first, r.s->window, length - first);
+    }
     r.pos += length;
   }
-  return -1;
+  registers = r;
+  return result;
 }
 
 // One symbol with every check: a refill may meet the end of the input, and a match may cross
@@ -422,9 +501,9 @@ static int InflateBlock(InflateState* s, bool* final) {
 }
 
 int Inflate(InflateState* s) {
-  // A match may reach before the stream's start: it finds zeros there, never what an earlier
-  // stream (the message texts, the previous entry) left in the window.
-  __builtin_memset(s->window, 0, kWindowSize);
+  // A match may reach before the stream's start, into the window's last 32 KB: it finds zeros
+  // there, never what an earlier stream (the message texts, the previous entry) left.
+  __builtin_memset(s->window + kWindowSize - kMaxDistance, 0, kMaxDistance);
   s->windowPos = 0;
   s->bitBuffer = 0;
   s->bitCount = 0;

@@ -10,9 +10,9 @@ void InitKeys(ZipKeys* keys, const char* password) {
 }
 
 void UpdateKeys(ZipKeys* keys, unsigned char plain) {
-  keys->key0 = CrcTable[(keys->key0 ^ plain) & 0xFF] ^ (keys->key0 >> 8);
+  keys->key0 = CrcByte(keys->key0, plain);
   keys->key1 = (keys->key1 + (keys->key0 & 0xFF)) * 134775813u + 1;
-  keys->key2 = CrcTable[(keys->key2 ^ (keys->key1 >> 24)) & 0xFF] ^ (keys->key2 >> 8);
+  keys->key2 = CrcByte(keys->key2, static_cast<unsigned char>(keys->key1 >> 24));
 }
 
 unsigned char DecryptByte(const ZipKeys* keys) {

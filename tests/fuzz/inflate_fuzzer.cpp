@@ -47,7 +47,7 @@ uint32_t RefillPiece(ByteSource* input) {
 
 // Output comes from the window, at most a whole window at a time.
 bool CheckOutput(void* sink, const unsigned char* bytes, unsigned count) {
-  if (sink != state || bytes != state->window || count > 32768) abort();
+  if (sink != state || bytes != state->window || count > kInflateWindowSize) abort();
   outputCrc = CrcUpdate(outputCrc, bytes, count);   // reads every byte handed out
   outputSize += count;
   return true;

@@ -10,10 +10,11 @@ import struct
 import sys
 
 # machine: (optional header magic, size budget, the data directories' offset in the optional
-# header, what it is)
+# header, what it is). The budgets hold the decoder's fast paths, installer mode and Unicode
+# names together; each feature's own share is measured where it lands.
 ARCHITECTURES = {
-    0x14C: (0x10B, 23 * 1024, 96, "PE32 for i386"),
-    0x8664: (0x20B, 30 * 1024, 112, "PE32+ for x86-64"),
+    0x14C: (0x10B, 24 * 1024, 96, "PE32 for i386"),
+    0x8664: (0x20B, 31 * 1024, 112, "PE32+ for x86-64"),
 }
 SIGNATURES = [b"PK\x03\x04", b"PK\x01\x02", b"PK\x05\x06", b"PK\x07\x08", b"PK00"]
 MAGIC = b"KVQ\x01sfx\x02"
@@ -67,6 +68,10 @@ def main():
     for i in range(section_count):
         virtual_size, virtual_address, raw_size, raw_offset = struct.unpack_from("<4I", data, table + 40 * i + 8)
         sections.append((virtual_address, virtual_size, raw_offset, raw_size))
+        # A loader reads a section's file data whole; a section that runs past the end of the
+        # file is refused by Windows.
+        if raw_offset + raw_size > len(data):
+            problems.append(f"section {i + 1}'s file data ends at {raw_offset + raw_size:#x}, past the file's end")
     libraries = set(imported_libraries(data, sections, import_rva))
     if not libraries <= SYSTEM_LIBRARIES:
         problems.append(f"imports beyond the system libraries: {sorted(libraries - SYSTEM_LIBRARIES)}")

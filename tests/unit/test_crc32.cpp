@@ -36,9 +36,9 @@ TEST(Crc32, GivesThePublishedCheckValues) {
   }
 }
 
-// The decryption's key schedule reads the table directly, so it must be the standard one:
-// entries as printed in the published table.
-TEST(Crc32, TableHoldsThePublishedEntries) {
+// The decryption's key schedule advances its keys a byte at a time, so the one-byte step must
+// be the standard one: from a zero register, byte k gives entry k of the published table.
+TEST(Crc32, OneByteStepGivesThePublishedTableEntries) {
   PrepareCore();
   const struct {
     unsigned index;
@@ -48,7 +48,8 @@ TEST(Crc32, TableHoldsThePublishedEntries) {
       {4, 0x076DC419},   {8, 0x0EDB8832},  {16, 0x1DB71064}, {64, 0x76DC4190},
       {128, 0xEDB88320}, {255, 0x2D02EF8D},
   };
-  for (const auto& c : cases) EXPECT_EQ(CrcTable[c.index], c.entry) << "entry " << c.index;
+  for (const auto& c : cases)
+    EXPECT_EQ(CrcByte(0, static_cast<unsigned char>(c.index)), c.entry) << "entry " << c.index;
 }
 
 TEST(Crc32, AgreesWithZlibOverEveryLengthAlignmentAndSplit) {

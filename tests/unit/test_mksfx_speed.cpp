@@ -96,7 +96,7 @@ TEST_F(MksfxSpeed, SameBytesWhateverTheNumberOfThreads) {
   struct Effort {
     const char* option;
     size_t compressed = 0;
-  } efforts[] = {{"--fast"}, {""}, {"--best"}};
+  } efforts[] = {{"--fast"}, {""}, {"--strong"}, {"--best"}};
   for (Effort& effort : efforts) {
     SCOPED_TRACE(std::string("effort: ") + effort.option);
     std::string first;
@@ -121,7 +121,8 @@ TEST_F(MksfxSpeed, SameBytesWhateverTheNumberOfThreads) {
   }
   // Each step up compresses more tightly: the option reached the encoder.
   EXPECT_LT(efforts[1].compressed, efforts[0].compressed);
-  EXPECT_LE(efforts[2].compressed, efforts[1].compressed);
+  EXPECT_LT(efforts[2].compressed, efforts[1].compressed);
+  EXPECT_LE(efforts[3].compressed, efforts[2].compressed);
 }
 
 TEST_F(MksfxSpeed, ShowsProgressOnATerminalOnlyWhenTheBuildTakesAWhile) {

@@ -19,7 +19,7 @@ struct TextSource {
 };
 
 struct TextSources {
-  TextSource folder, message, caption, info;
+  TextSource folder, command, message, caption, info;
 };
 
 struct Options {
@@ -37,7 +37,7 @@ struct Options {
   uint32_t flags = 0;  // SFX_* chosen on the command line
   SpanChoices span;    // --span, --first-disk, --span-zip, --disk-images
   PasswordPrompt passwordPrompt = PasswordPrompt::IfEncrypted;
-  Effort effort = Effort::Strong;
+  Effort effort = Effort::Default;
   unsigned threads = 0;  // --threads: files compressed at once; 0: one per processor
   bool rawNames = false;  // keep names' bytes: no conversion from UTF-8 or any other encoding
   bool unicodeNames = false;  // every name beyond ASCII stored as UTF-8, not in the code page

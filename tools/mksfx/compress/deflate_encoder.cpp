@@ -35,7 +35,11 @@ void TryZopfli(const Bytes& input, std::optional<Bytes>& best) {
 #endif
 
 #ifdef HAVE_LIBDEFLATE
-int LibdeflateLevel(Effort effort) { return effort == Effort::Fast ? 6 : 12; }
+// Level 8 costs less processor time than `zip -9` on text and on mixed files, for about the
+// same size (smaller on text); levels 10 to 12 search much harder for 3 to 4 % less.
+int LibdeflateLevel(Effort effort) {
+  return effort == Effort::Fast ? 6 : effort == Effort::Default ? 8 : 12;
+}
 
 // One compressor per thread, kept for its next file: at level 12 it holds several megabytes of
 // match-finder tables, whose allocation would otherwise cost more than a small file's
@@ -121,7 +125,8 @@ const char* EncoderName(Effort effort) {
   }
 #endif
 #ifdef HAVE_LIBDEFLATE
-  return effort == Effort::Fast ? "libdeflate level 6" : "libdeflate level 12";
+  if (effort == Effort::Fast) return "libdeflate level 6";
+  return effort == Effort::Default ? "libdeflate level 8" : "libdeflate level 12";
 #else
   return effort == Effort::Fast ? "zlib level 6" : "zlib level 9";
 #endif

@@ -7,9 +7,10 @@
 
 namespace mksfx {
 
-// How hard a folder's files are compressed: libdeflate at a middle level, at its strongest
-// (the default), or also zopfli, many times slower, keeping the smaller stream.
-enum class Effort { Fast, Strong, Best };
+// How hard a folder's files are compressed: libdeflate at a middle level, at the default one
+// (about as costly as `zip -9`, and tighter), at its strongest, or also zopfli, many times
+// slower, keeping the smaller stream.
+enum class Effort { Fast, Default, Strong, Best };
 
 // The compressed stream, or nothing when it would not be smaller than the input. Safe to call
 // from several threads at once; the same input and effort always give the same bytes.
