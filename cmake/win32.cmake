@@ -41,35 +41,7 @@ else()
 endif()
 target_compile_options(sfxstub PRIVATE ${STUB_CODE_OPTIONS} -Wall -Wextra)
 target_compile_options(installer_platform PRIVATE ${STUB_CODE_OPTIONS} -ffat-lto-objects -Wall -Wextra)
-# The stub's own linker script puts the read-only data into the code section (see stub.ld.in).
-# The import tables: the directory and its terminating entry, the address tables and the
-# names. The lookup tables, copies of the address tables that only a bound image needs, come
-# last: trim_stub clears the directory's pointers to them (the loader then reads the names from
-# the address tables, as every Windows loader does for such an image) and the file ends before
-# them.
-set(IMPORT_TABLES [=[
-    KEEP (SORT(*)(.idata$2))
-    KEEP (SORT(*)(.idata$3))
-    LONG (0); LONG (0); LONG (0); LONG (0); LONG (0);
-    KEEP (SORT(*)(.idata$5))
-    KEEP (SORT(*)(.idata$6))
-    KEEP (SORT(*)(.idata$7))]=])
-set(LOOKUP_TABLES [=[
-    KEEP (SORT(*)(.idata$4))]=])
-if(ARCH_SUFFIX)
-  # The 64-bit stub has one section more, its function table; with the zero-filled data at the
-  # end of the imports' section its headers still fit one 512-byte block.
-  set(IMPORTS_AND_DATA "${IMPORT_TABLES}
-    *(.bss)
-    *(COMMON)
-${LOOKUP_TABLES}")
-  set(DATA_OF_ITS_OWN "")
-else()
-  set(IMPORTS_AND_DATA "${IMPORT_TABLES}
-${LOOKUP_TABLES}")
-  set(DATA_OF_ITS_OWN "*(.bss)
-    *(COMMON)")
-endif()
+# The stub's own linker script lays out its sections (see stub.ld.in).
 set(STUB_LINKER_SCRIPT "${CMAKE_BINARY_DIR}/stub.ld")
 configure_file("${CMAKE_SOURCE_DIR}/cmake/stub.ld.in" "${STUB_LINKER_SCRIPT}" @ONLY)
 target_link_options(sfxstub PRIVATE ${STUB_CODE_OPTIONS}
