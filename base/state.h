@@ -7,7 +7,7 @@
 
 // The sizes of the stub's fixed buffers.
 enum SfxLimits : unsigned {
-  kMessageBufferSize = 558,      // message 30 with a 461-character path, and a NUL
+  kMessageBufferSize = 1121,     // message 30 with a 1,024-character target path, and a NUL
 };
 
 extern SfxConfig Config;

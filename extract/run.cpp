@@ -23,11 +23,12 @@ bool PrepareRun(ExtractRun* run) {
   run->decoder = static_cast<InflateState*>(SysAlloc(sizeof(InflateState)));
   run->input = static_cast<unsigned char*>(SysAlloc(kInputBufferSize));
   run->stage.buffer = static_cast<unsigned char*>(SysAlloc(kStageBufferSize));
-  char* paths = static_cast<char*>(SysAlloc(2 * (kTargetPathChars + 1) + 2 * kWidePathUnits));
+  char* paths = static_cast<char*>(SysAlloc(3 * (kTargetPathChars + 1) + 2 * kWidePathUnits));
   run->targetPath = paths;
   if (paths != nullptr) {
     run->folderPath = paths + kTargetPathChars + 1;
-    run->widePath = reinterpret_cast<uint16_t*>(paths + 2 * (kTargetPathChars + 1));
+    run->storedName = paths + 2 * (kTargetPathChars + 1);
+    run->widePath = reinterpret_cast<uint16_t*>(paths + 3 * (kTargetPathChars + 1));
   }
   return run->decoder != nullptr && run->input != nullptr && run->stage.buffer != nullptr && paths != nullptr;
 }
@@ -37,7 +38,7 @@ void ReleaseRun(ExtractRun* run) {
   SysFree(run->input);
   SysFree(run->stage.buffer);
   SysFree(run->targetPath);
-  run->targetPath = run->folderPath = nullptr;
+  run->targetPath = run->folderPath = run->storedName = nullptr;
   run->widePath = nullptr;
   run->decoder = nullptr;
   run->input = run->stage.buffer = nullptr;

@@ -25,9 +25,10 @@ struct LocalHeader {
 static_assert(sizeof(LocalHeader) == 26, "a local header is 26 bytes after its signature");
 
 enum ExtractLimits : unsigned {
-  kMaxEntryName = 200,
-  // The longest target path: past 259 characters Windows NT takes it through the wide calls.
+  // The longest target path: past 259 characters Windows NT takes it through the wide calls. A
+  // stored name may fill it alone, when the run unzips into the current folder.
   kTargetPathChars = 1024,
+  kMaxEntryName = kTargetPathChars,
   kWidePathUnits = kTargetPathChars + 1,
   kInputBufferSize = 2068,
   kStageBufferSize = 2068,
@@ -73,14 +74,15 @@ struct ExtractRun {
   unsigned char* input;        // kInputBufferSize bytes: the current entry's data on its way
   OutputStage stage;
   ZipKeys keys;                // an encrypted entry's, from its password check to its end
-  // The paths, allocated with the run: kTargetPathChars + 1 chars each, and kWidePathUnits.
+  // The names and paths, allocated with the run: kTargetPathChars + 1 chars each, and
+  // kWidePathUnits.
+  char* storedName;            // the current entry's name as the archive has it
   char* targetPath;            // where the entry goes; the name every message shows
   char* folderPath;            // the folder walk's copy of targetPath
   uint16_t* widePath;          // a path on its way to the wide calls
   LocalHeader header;
   unsigned char signatures[kSignatureCount][4];
   char folder[kFolderChars + 1];            // the unzip-to folder, "" for the current one
-  char storedName[kMaxEntryName + 1];       // the current entry's name as the archive has it
 };
 
 // Readies a zeroed run: the signatures, the CRC table and the decoder's and the stages'

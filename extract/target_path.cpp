@@ -92,7 +92,7 @@ static void SpellNameInAnsi(ExtractRun* run) {
   if (!SysWideToAnsi(run->widePath, run->folderPath, kMaxEntryName + 1)) {
     FatalFormat(MSG_UNSAFE_NAME, run->storedName);
   }
-  TextCopy(run->storedName, run->folderPath, sizeof run->storedName);
+  TextCopy(run->storedName, run->folderPath, kMaxEntryName + 1);
   run->utf8Name = false;
 }
 
@@ -112,6 +112,8 @@ void MakeTargetPath(ExtractRun* run) {
     if (IsSeparator(*name)) ++name;
   }
   const char* nameFrom = path + TextLength(path);
+  // Cut short, the path would name another file.
+  if (unsigned(nameFrom - path) + TextLength(name) > kTargetPathChars) FatalError(MSG_NAME_TOO_LONG);
   TextAppend(path, name, kTargetPathChars + 1);
   char* to = path;
   for (const char* c = path; *c != 0; ++c) {

@@ -3,7 +3,7 @@
 # builder stores those that Windows-1252 cannot hold as UTF-8 (with --unicode-names, every
 # name that is not ASCII), and every name comes out exactly as packed under a Wine locale whose
 # ANSI code page is 1252 and under one whose page is 932.
-# A target path well past 259 characters is created through its \\?\ form, and a name marked as
+# A target path of 600 characters is created through its \\?\ form, and a name marked as
 # UTF-8 that is not UTF-8 is refused before anything is created. Wine turns the names Windows
 # created into the host's UTF-8, so a diff of the trees compares them.
 source "$(dirname "$0")/lib.sh"
@@ -55,19 +55,20 @@ else
   fail "localedef could not make the ja_JP.UTF-8 locale (Debian package locales)"
 fi
 
-e2e_case "a target path of more than 400 characters"
-# The folder field takes 260 characters and a name 200 bytes: together well past 259.
+e2e_case "a target path of 600 characters"
+# The folder field takes 260 characters; the name fills the rest, in components of at most 120.
 LONG="$(make_test_dir long)"
 DEEP="$LONG/$(printf 'f%.0s' {1..60})/$(printf 'g%.0s' {1..60})"
 while [ ${#DEEP} -lt 200 ]; do DEEP="$DEEP/$(printf 'h%.0s' {1..20})"; done
 LONG_CONTENT="$(make_test_dir long-content)"
-NAME="$(printf 'a%.0s' {1..90})/$(printf 'b%.0s' {1..60})/Ωμέγα $(printf 'c%.0s' {1..30}).txt"
+NAME="$(printf 'a%.0s' {1..90})/$(printf 'b%.0s' {1..60})/$(printf 'c%.0s' {1..120})"
+NAME="$NAME/$(printf 'd%.0s' {1..120})/Ωμέγα $(printf 'e%.0s' {1..30}).txt"
 mkdir -p "$(dirname "$LONG_CONTENT/$NAME")"
 printf 'deep\n' >"$LONG_CONTENT/$NAME"
 "${MKSFX[@]}" "$LONG_CONTENT" -o "$E2E_TMP/long.exe" >"$E2E_TMP/mksfx.log" 2>&1 || { cat "$E2E_TMP/mksfx.log"; fail "mksfx failed"; }
 TARGET="$(winpath "$DEEP")\\$NAME"
 e2e_log "the target path has ${#TARGET} characters"
-[ ${#TARGET} -gt 400 ] || fail "the target path is only ${#TARGET} characters long"
+[ ${#TARGET} -ge 600 ] || fail "the target path is only ${#TARGET} characters long"
 mkdir -p "$DEEP"
 run_driver -- "$E2E_TMP/long.exe" -AUTO "$(winpath "$DEEP")" <<'SCRIPT'
 exit

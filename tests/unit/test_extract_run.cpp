@@ -6,6 +6,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -227,14 +229,32 @@ TEST_F(ExtractionRun, UnsupportedMethodLeavesAnEmptyFile) {
   EXPECT_EQ(TestRun.filesDone, 1);
 }
 
-TEST_F(ExtractionRun, NamesOfTwoHundredBytesAtMost) {
-  EXPECT_EQ(Extract({{std::string(200, 'n'), "ok"}}), 0);
-  EXPECT_EQ(ReadFileBytes(Out() + "/" + std::string(200, 'n')), "ok");
+// A stored name of 1,024 bytes at most, and a target path of as many characters: past either,
+// the run stops with the message before anything of the entry is created.
+TEST_F(ExtractionRun, NamesAndTargetPathsOf1024CharactersAtMost) {
+  const std::string tooLong =
+      "Zip contains filenames longer than are allowed by\nWindows. Tarnix Self-Extractor cannot "
+      "process this\nZip file.";
+  // Components of 200 bytes, which every host file system takes, up to `length` bytes in all.
+  auto Deep = [](size_t length) {
+    std::string name;
+    while (name.size() < length) name += name.size() % 201 == 200 ? '/' : 'n';
+    name.back() = 'n';
+    return name;
+  };
+  const size_t fits = 1024 - Out().size() - 1;
+  EXPECT_EQ(Extract({{Deep(fits), "ok"}}), 0);
+  EXPECT_EQ(ReadFileBytes(Out() + "/" + Deep(fits)), "ok");
+  EXPECT_TRUE(BoxTexts().empty());
 
-  EXPECT_EQ(Extract({{"first.txt", "1"}, {std::string(201, 'n'), "too long"}}), 2);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{
-                            "Zip contains filenames longer than are allowed by\nWindows. Tarnix Self-Extractor "
-                            "cannot process this\nZip file."});
+  std::filesystem::remove_all(Out());
+  EXPECT_EQ(Extract({{"first.txt", "1"}, {Deep(fits + 1), "too long"}}), 2);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{tooLong});
+  EXPECT_EQ(ReadTree(Out()), (std::map<std::string, std::string>{{"first.txt", "1"}}));
+
+  HostResetScript();
+  EXPECT_EQ(Extract({{Deep(1025), "too long"}}), 2);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{tooLong});
 }
 
 // Names that would reach outside the unzip-to folder, or name nothing, end the run before

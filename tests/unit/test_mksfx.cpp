@@ -763,8 +763,8 @@ TEST_F(Mksfx, RefusesEntriesTheStubCannotExtractNamingEach) {
       {"BZip2", {"bz.txt", 12}, "method 12 (BZip2)"},
       {"an empty entry of another method is harmless", {"empty.txt", 12, 0, ""}, nullptr},
       {"ZIP64 size beyond 4 GB", {"huge.bin", 0, 0, "data", "", true}, "larger than 4 GB"},
-      {"201-byte name", {std::string(201, 'n')}, "201 bytes long"},
-      {"200-byte name", {std::string(200, 'n')}, nullptr},
+      {"1025-byte name", {std::string(1025, 'n')}, "1025 bytes long"},
+      {"1024-byte name", {std::string(1024, 'n')}, nullptr},
       {"AES", {"aes.txt", 99, 1, std::string(20, 'x'), aes}, "strong (AES) encryption"},
       {"strong encryption bit",
        {"strong.txt", 8, 0x41, std::string(20, 'x')},
@@ -839,12 +839,12 @@ TEST_F(Mksfx, RefusesEntriesTheStubCannotExtractNamingEach) {
 }
 
 // A name stored as UTF-8 meets the same rules by the characters the stub will create: signs
-// beyond ASCII are fine, ASCII ones Windows refuses are not, and the 200-byte limit counts
+// beyond ASCII are fine, ASCII ones Windows refuses are not, and the 1024-byte limit counts
 // the stored bytes.
 TEST_F(Mksfx, RefusesUtf8NamesByTheirCharacters) {
   const std::string sun = "\xE6\x97\xA5";  // 3 bytes of UTF-8
-  std::string suns66;
-  for (int i = 0; i < 66; ++i) suns66 += sun;
+  std::string suns341;
+  for (int i = 0; i < 341; ++i) suns341 += sun;
   const struct {
     const char* what;
     CraftedEntry entry;
@@ -862,8 +862,8 @@ TEST_F(Mksfx, RefusesUtf8NamesByTheirCharacters) {
        "names a Windows device (COM\xC2\xB9)"},
       {"a superscript after two letters, kept as UTF-8", {"co\xC2\xB9.txt"}, "--unicode-names",
        nullptr},
-      {"200 bytes in 66 characters and two", {suns66 + "ab"}, "", nullptr},
-      {"201 bytes", {suns66 + "abc"}, "", "201 bytes long"},
+      {"1024 bytes in 341 characters and one", {suns341 + "a"}, "", nullptr},
+      {"1025 bytes", {suns341 + "ab"}, "", "1025 bytes long"},
       {"marked as UTF-8 but overlong, kept raw", {"x\xC0\xAF.txt", 0, kUtf8}, "--raw-names",
        "marked as UTF-8 but is not UTF-8"},
       {"marked as UTF-8 but a surrogate, kept raw", {"x\xED\xA0\x80.txt", 0, kUtf8},

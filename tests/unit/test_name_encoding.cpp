@@ -243,9 +243,9 @@ TEST_F(NameEncoding, DosHostNamesAreReadTheWayTheirProducerWroteThem) {
 
 // The guess, the options that override it, and the limits, which apply to the converted name.
 TEST_F(NameEncoding, ZipNamesFollowTheOptionsAndTheLimitsOfTheConvertedName) {
-  const std::string e200 = [] {
+  const std::string e1024 = [] {
     std::string s;
-    for (int i = 0; i < 200; ++i) s += "\xC3\xA9";
+    for (int i = 0; i < 1024; ++i) s += "\xC3\xA9";
     return s;
   }();
   const struct {
@@ -298,9 +298,10 @@ TEST_F(NameEncoding, ZipNamesFollowTheOptionsAndTheLimitsOfTheConvertedName) {
        "--unicode-names --name-encoding raw", "", "give one or the other"},
       {"a UTF-8 name 1253 cannot hold, with --codepage 1253", {"\xE6\x97\xA5.txt", kUnix, 0},
        "--codepage 1253", "\xE6\x97\xA5.txt", nullptr, true},
-      {"200 characters, 400 bytes of UTF-8", {e200, kUnix, kUtf8}, "", std::string(200, '\xE9'),
-       nullptr},
-      {"201 characters", {e200 + "\xC3\xA9", kUnix, kUtf8}, "", "", "the name is 201 bytes long"},
+      {"1024 characters, 2048 bytes of UTF-8", {e1024, kUnix, kUtf8}, "",
+       std::string(1024, '\xE9'), nullptr},
+      {"1025 characters", {e1024 + "\xC3\xA9", kUnix, kUtf8}, "", "",
+       "the name is 1025 bytes long"},
       {"a converted name is checked like any", {"\xC3\xA9:x", kUnix, kUtf8}, "", "",
        "'\xC3\xA9:x': the name holds ':'"},
   };
@@ -422,10 +423,10 @@ TEST_F(NameEncoding, UnicodeFieldsGoWhenANameIsDecided) {
 }
 
 // bsdtar writes "./" in front of every name of an archive made from ".": when mksfx rewrites
-// the names it drops it, so that the 200-byte limit counts the name the stub creates, and
+// the names it drops it, so that the 1024-byte limit counts the name the stub creates, and
 // the entry "./" itself, which names the unzip-to folder.
 TEST_F(NameEncoding, ALeadingDotSlashIsDropped) {
-  const std::string longest = "d/" + std::string(198, 'n');  // 200 bytes
+  const std::string longest = "d/" + std::string(1022, 'n');  // 1024 bytes
   WriteFileBytes(dir_ / "in.zip", CraftZip({{"./", kUnix, 0},
                                            {"./a.txt", kUnix, 0},
                                            {"./d/", kUnix, 0},
@@ -439,7 +440,7 @@ TEST_F(NameEncoding, ALeadingDotSlashIsDropped) {
 
   const Outcome raw = Build(dir_ / "in.zip", "--raw-names");
   EXPECT_EQ(raw.exitCode, 1);
-  EXPECT_NE(raw.err.find("the name is 202 bytes long"), std::string::npos) << raw.err;
+  EXPECT_NE(raw.err.find("the name is 1026 bytes long"), std::string::npos) << raw.err;
 }
 
 // The code page goes where the stub reads nothing, only when it is not Windows-1252, so that

@@ -31,7 +31,7 @@ class TargetPath : public ::testing::Test {
   static void SetEntry(const std::string& folder, const std::string& name) {
     SetUnzipFolder(&TestRun, folder.c_str());
     TestRun.header.nameLength = uint16_t(name.size());
-    TextCopy(TestRun.storedName, name.c_str(), sizeof TestRun.storedName);
+    TextCopy(TestRun.storedName, name.c_str(), kMaxEntryName + 1);
   }
 
   std::vector<std::string> BoxTexts() const {
@@ -83,8 +83,8 @@ TEST_F(TargetPath, JoinsTheNameUnderTheFolder) {
       {"C:\\Out\\", "/readme.txt", "C:\\Out\\readme.txt"},
       {"C:/Out/", "a/b", "C:\\Out\\a\\b"},
       {"", "a/b", "a\\b"},
-      {"C:\\" + std::string(257, 'f'), std::string(200, 'n'),
-       "C:\\" + std::string(257, 'f') + "\\" + std::string(200, 'n')},   // 461 characters
+      {"C:\\" + std::string(257, 'f'), std::string(763, 'n'),
+       "C:\\" + std::string(257, 'f') + "\\" + std::string(763, 'n')},   // 1,024 characters
       // Empty components and a single leading separator are dropped, for files and folders.
       {"C:\\Out", "a//b.txt", "C:\\Out\\a\\b.txt"},
       {"C:\\Out", "a//b/", "C:\\Out\\a\\b\\"},
@@ -100,6 +100,16 @@ TEST_F(TargetPath, JoinsTheNameUnderTheFolder) {
     MakeTargetPath(&TestRun);
     EXPECT_EQ(std::string(TestRun.targetPath), c.target) << c.folder << " + " << c.name;
   }
+}
+
+// One character more than the longest target path: refused, where a path cut short would name
+// another file.
+TEST_F(TargetPath, APathPastTheLongestIsRefused) {
+  SetEntry("C:\\" + std::string(257, 'f'), std::string(764, 'n'));
+  EXPECT_EQ(CatchUnwind([] { MakeTargetPath(&TestRun); }), 2);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                            "Zip contains filenames longer than are allowed by\nWindows. Tarnix "
+                            "Self-Extractor cannot process this\nZip file."});
 }
 
 TEST_F(TargetPath, CreatesTheFoldersAlongThePath) {

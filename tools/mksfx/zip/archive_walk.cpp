@@ -106,7 +106,7 @@ class Walker {
     entry.uncompressedSize = Get32(header + 18);
     const uint16_t nameLength = Get16(header + 22), extraLength = Get16(header + 24);
     at_ += 26;
-    if (nameLength > kMaxNameLength) return Stop("a name longer than 200 bytes" + At(recordStart));
+    if (nameLength > kMaxNameLength) return Stop("a name longer than " + std::to_string(kMaxNameLength) + " bytes" + At(recordStart));
     if (!Has(nameLength)) return Stop("a name is cut short" + At(recordStart));
     const std::string stored(reinterpret_cast<const char*>(&image_[at_]), nameLength);
     // The stub's copy of a name ends at its first NUL: what it takes for a folder, and so what
@@ -143,7 +143,7 @@ class Walker {
     const unsigned char* header = &image_[at_];
     const uint16_t nameLength = Get16(header + 24), extraLength = Get16(header + 26),
                    commentLength = Get16(header + 28);
-    if (nameLength > kMaxNameLength) return Stop("a name longer than 200 bytes" + At(recordStart));
+    if (nameLength > kMaxNameLength) return Stop("a name longer than " + std::to_string(kMaxNameLength) + " bytes" + At(recordStart));
     at_ += 42 + uint64_t(nameLength) + extraLength + commentLength;
     return true;
   }
