@@ -1,12 +1,12 @@
 // The \\?\ form of a path, which Windows NT takes past 259 characters because it passes the path
-// on without parsing it: no relative part, no "." components, no '/' separators. A pure function,
-// so that the host's tests run it.
+// on as it is. It is made from the full path GetFullPathNameW gives, which has no relative part,
+// no "." or ".." components and only '\' separators, as the system reads a shorter path. A pure
+// function, so that the host's tests run it.
 #pragma once
 #include <stdint.h>
 
-// From an absolute path, "X:\..." or "\\server\share\..." with either separator, into `to`
-// (terminated within `capacity` units): "\\?\X:\..." or "\\?\UNC\server\share\...", its
-// separators '\' and its empty components dropped. The units before the terminator, or -1 for a
-// relative path, a UNC path without a share, a "." or ".." component (the system would take it
-// as a name there) or a result that does not fit.
+// From a full path, "X:\..." or "\\server\share\...", into `to` (terminated within `capacity`
+// units): "\\?\X:\..." or "\\?\UNC\server\share\...", every component kept as it is. The units
+// before the terminator, or -1 for a path that is neither (a relative one) or a result that does
+// not fit.
 int FormExtendedPath(const uint16_t* full, uint16_t* to, unsigned capacity);

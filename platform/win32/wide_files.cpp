@@ -23,10 +23,10 @@ const WCHAR* Reachable(const uint16_t* path) {
   unsigned length = 0;
   while (path[length] != 0) ++length;
   if (length <= kNarrowPathChars) return wide;
-  extendedPath[0] = 0;
   length = GetFullPathNameW(wide, kLongPathUnits, fullPath, nullptr);
-  if (length != 0 && length < kLongPathUnits) {
-    FormExtendedPath(reinterpret_cast<const uint16_t*>(fullPath), extendedPath, kLongPathUnits);
+  if (length == 0 || length >= kLongPathUnits ||
+      FormExtendedPath(reinterpret_cast<const uint16_t*>(fullPath), extendedPath, kLongPathUnits) < 0) {
+    extendedPath[0] = 0;
   }
   return reinterpret_cast<const WCHAR*>(extendedPath);
 }
