@@ -35,12 +35,19 @@ LRESULT SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 /* WM_GETTEXT rather than GetWindowText: for another process's window the latter returns the
-   text stored at creation, not what an edit control holds now. */
+   text stored at creation, not what an edit control holds now. Read as UTF-16 and given back
+   in UTF-8, so that a name in any script reads as the host's own text whatever the ANSI code
+   page; ASCII text is the same either way. */
 int ControlText(HWND control, char *buffer, int size)
 {
+    WCHAR wide[4096];
+    DWORD_PTR units = 0;
     buffer[0] = 0;
-    int length = (int)SendTo(control, WM_GETTEXT, (WPARAM)size, (LPARAM)buffer);
-    if (length < 0 || length >= size) length = 0;
+    if (!SendMessageTimeoutW(control, WM_GETTEXT, sizeof wide / sizeof wide[0], (LPARAM)wide,
+                             SMTO_NORMAL, WaitLimit, &units) || units >= sizeof wide / sizeof wide[0])
+        return 0;
+    int length = WideCharToMultiByte(CP_UTF8, 0, wide, (int)units, buffer, size - 1, NULL, NULL);
+    if (length <= 0 || length >= size) length = 0;
     buffer[length] = 0;
     return length;
 }
