@@ -1,9 +1,6 @@
 // An entry's paths on their way to the platform. On Windows NT a path whose name is UTF-8, or that
 // is longer than the ANSI calls take, goes through the wide-character calls; the rest, and
 // everything on Windows 9x, through the ANSI calls as it always has.
-#include "base/interface.h"
-#include "base/messages.h"
-#include "base/report.h"
 #include "base/state.h"
 #include "base/text.h"
 #include "base/utf8.h"
@@ -34,21 +31,4 @@ bool CreateEntryFolder(ExtractRun* run, const char* path) {
 FileHandle CreateEntryFile(ExtractRun* run) {
   const uint16_t* wide = WidePath(run, run->targetPath);
   return wide != nullptr ? SysCreateFileWide(wide) : SysCreateFile(run->targetPath);
-}
-
-// The message texts are ASCII, so the message is ANSI up to its placeholder and, past it, as the
-// path put there: ANSI up to where the name starts, then UTF-8 when the entry's name is. The
-// stored name, before it has a path, is all UTF-8.
-int ShowEntryMessage(const ExtractRun* run, int message, const char* text, unsigned style) {
-  const char* shown = Process.messageBuffer;
-  if (!run->utf8Name) return ShowMessageBox(shown, style);
-  unsigned nameAt = text == run->storedName ? 0 : run->nameStart;
-  for (const char* model = MessageText(message); *model != '%'; ++model) ++nameAt;
-  return ShowMixedBox(Process.mainWindow, shown, nameAt, kSfxCaption, style);
-}
-
-void FatalEntryMessage(const ExtractRun* run, int message, const char* text) {
-  ComposeMessage(message, text);
-  ShowEntryMessage(run, message, text, MB_OK | MB_ICONERROR);
-  Unwind(kUnwindAbort);
 }

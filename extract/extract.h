@@ -27,12 +27,6 @@ bool DriveIsValid(ExtractRun* run, const char* path);
 bool PathExists(ExtractRun* run, const char* path);
 bool CreateEntryFolder(ExtractRun* run, const char* path);
 FileHandle CreateEntryFile(ExtractRun* run);   // at targetPath
-// The message composed in Process.messageBuffer from `message`, whose one %s was filled in
-// from `text`: the entry's stored name, or its target path or a part of it. A name stored as
-// UTF-8 is shown as the characters it holds. The answer, as ShowMessageBox's.
-int ShowEntryMessage(const ExtractRun* run, int message, const char* text, unsigned style);
-// `message` composed with `text` and shown so, as an error; the run ends (as FatalFormat).
-[[noreturn]] void FatalEntryMessage(const ExtractRun* run, int message, const char* text);
 void AppendSeparator(char* text, unsigned size);
 char* BaseName(char* text);
 const char* BaseName(const char* text);

@@ -1,4 +1,6 @@
 // What start-up needs of the user interface, its boxes, and the process-wide handles it keeps.
+#include "base/report.h"
+#include "base/utf8.h"
 #include "ui/ui.h"
 
 UiHandles Ui;
@@ -46,20 +48,15 @@ int ShowBox(void* owner, const char* text, const char* caption, unsigned style) 
 
 // Room for the longest message, and its caption after it. Static, as the paths' memory: there
 // from the start, and off the stack.
-static WCHAR wideText[kMessageBufferSize + 64];
+static uint16_t wideText[kMessageBufferSize + 64];
 
-const WCHAR* WideText(const char* text, unsigned utf8At, int* units) {
-  *units = MixedToUtf16(text, utf8At, reinterpret_cast<uint16_t*>(wideText), kMessageBufferSize);
-  return *units < 0 ? nullptr : wideText;
-}
-
-// A text that does not convert (a name refused because it is not UTF-8) is shown as bytes.
-int ShowMixedBox(void* owner, const char* text, unsigned utf8At, const char* caption, unsigned style) {
-  int units;
-  if (WideText(text, utf8At, &units) == nullptr) return ShowBox(owner, text, caption, style);
-  WCHAR* wideCaption = wideText + kMessageBufferSize;
-  Utf8ToUtf16(caption, reinterpret_cast<uint16_t*>(wideCaption), 64);   // ASCII
-  return MessageBoxW(HWND(owner), wideText, wideCaption, style);
+// A text that does not convert (a name that is not UTF-8) is shown as bytes.
+int ShowMixedBox(const char* text, unsigned utf8At, unsigned style) {
+  if (MixedToUtf16(text, utf8At, wideText, kMessageBufferSize) < 0) return ShowMessageBox(text, style);
+  uint16_t* caption = wideText + kMessageBufferSize;
+  Utf8ToUtf16(kSfxCaption, caption, 64);   // ASCII
+  return MessageBoxW(HWND(Process.mainWindow), reinterpret_cast<LPCWSTR>(wideText),
+                     reinterpret_cast<LPCWSTR>(caption), style);
 }
 
 void ShowWaitCursor(bool wait) { SetCursor(wait ? Ui.waitCursor : Ui.arrowCursor); }

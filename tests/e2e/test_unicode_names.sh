@@ -41,9 +41,9 @@ SCRIPT
 e2e_case "Japanese, Greek, Cyrillic and emoji names where the ANSI code page is 1252"
 unpacks_as "$E2E_TMP/names.exe" out-1252 "$CONTENT"
 
-e2e_case "the overwrite question and the status line name a Unicode file as packed"
-# Both files are there already, so each has its question; the status line names the file written
-# last. The driver reads the windows' texts in UTF-16 and prints them in UTF-8.
+e2e_case "the overwrite question names a Unicode file as packed"
+# Both files are there already, so each has its question. The driver reads the windows' texts in
+# UTF-16 and prints them in UTF-8.
 ASK="$(make_test_dir ask-content)"
 printf 'one\n' >"$ASK/1-説明書.txt"
 printf 'two\n' >"$ASK/2-Ελληνικά.txt"
@@ -57,8 +57,6 @@ press Unzip
 window 1-説明書.txt
 press Yes
 window 2-Ελληνικά.txt
-show Unzip to
-show 2-Ελληνικά.txt
 press Yes
 window
 press OK
@@ -67,7 +65,6 @@ exit
 END
 expect_line "text=File $(winpath "$OUT")\\1-説明書.txt already exists.  Overwrite file?"
 expect_line "text=File $(winpath "$OUT")\\2-Ελληνικά.txt already exists.  Overwrite file?"
-expect_line "control: id=109 class=Static state=visible,enabled text=Unzipping 1-説明書.txt"
 expect_line "text=2 file(s) unzipped successfully"
 
 e2e_case "the same image where the ANSI code page is 932"

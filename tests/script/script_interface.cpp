@@ -6,6 +6,7 @@
 #include <utility>
 #include "app/installer.h"
 #include "base/interface.h"
+#include "base/report.h"
 #include "extract/extract.h"
 #include "platform/host/host_script.h"
 
@@ -61,8 +62,8 @@ int ShowBox(void* owner, const char* text, const char* caption, unsigned style) 
   return answer;
 }
 
-int ShowMixedBox(void* owner, const char* text, unsigned utf8At, const char* caption, unsigned style) {
-  const int answer = ShowBox(owner, text, caption, style);
+int ShowMixedBox(const char* text, unsigned utf8At, unsigned style) {
+  const int answer = ShowMessageBox(text, style);
   boxes.back().utf8At = int(utf8At);
   return answer;
 }
@@ -82,7 +83,7 @@ bool PollAbort() {
   return abortAtPoll != 0 && polls == abortAtPoll;
 }
 
-void ShowCurrentFile(const char* name, bool) { shownFiles.push_back(name); }
+void ShowCurrentFile(const char* name) { shownFiles.push_back(name); }
 void RefreshMeter(unsigned percent) { meterRefreshes.push_back(percent); }
 void RefreshMeterBeforeQuestion(unsigned percent) {
   if (meterShown) meterRefreshes.push_back(percent);

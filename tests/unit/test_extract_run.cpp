@@ -343,10 +343,9 @@ TEST_F(ExtractionRun, Utf8NamesAreCreatedAsTheyAreAndMalformedOnesRefused) {
   }
 }
 
-// A message that names a UTF-8 entry tells the box where its text turns from ANSI to UTF-8: at
-// the name, after the folder of a path, and at once for the stored name of a refused entry. A
-// message naming an ANSI entry is ANSI throughout.
-TEST_F(ExtractionRun, MessagesNamingAUtf8EntrySayWhereItsUtf8Begins) {
+// The overwrite question for a UTF-8 entry tells the box where its text turns from ANSI to UTF-8:
+// at the name, after the folder. The question for an ANSI entry is ANSI throughout.
+TEST_F(ExtractionRun, TheOverwriteQuestionSaysWhereAUtf8NameBegins) {
   const uint16_t kUtf8 = 0x800;
   const std::string sun = "\xE6\x97\xA5";
   WriteFileBytes(Out() + "/" + sun + ".txt", "old");
@@ -359,11 +358,6 @@ TEST_F(ExtractionRun, MessagesNamingAUtf8EntrySayWhereItsUtf8Begins) {
   EXPECT_EQ(asked.text, "File " + Target(sun + ".txt") + " already exists.  Overwrite file?");
   EXPECT_EQ(asked.utf8At, int(asked.text.find(sun)));
   EXPECT_EQ(HostBoxes()[1].utf8At, -1);
-
-  HostResetScript();
-  EXPECT_EQ(Extract({{sun + "/../../x.txt", "evil", 0, kUtf8}}), 2);
-  ASSERT_EQ(HostBoxes().size(), 1u);
-  EXPECT_EQ(HostBoxes()[0].utf8At, int(std::string("Unsafe file name in Zip: \"").size()));
 }
 
 // Windows 9x has no wide calls: a UTF-8 name is created in the ANSI code page (the host's is

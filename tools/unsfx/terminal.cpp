@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "base/interface.h"
+#include "base/report.h"
 #include "base/state.h"
 #include "extract/extract.h"
 #include "platform/host/target_root.h"
@@ -80,11 +81,9 @@ int ShowBox(void*, const char* text, const char* caption, unsigned style) {
 
 bool PollAbort() { return CaughtInterruption() != 0; }
 // The terminal already shows a UTF-8 entry's names as they are (Readable).
-int ShowMixedBox(void* owner, const char* text, unsigned, const char* caption, unsigned style) {
-  return ShowBox(owner, text, caption, style);
-}
+int ShowMixedBox(const char* text, unsigned, unsigned style) { return ShowMessageBox(text, style); }
 
-void ShowCurrentFile(const char*, bool) {}
+void ShowCurrentFile(const char*) {}
 void RefreshMeter(unsigned) {}
 void RefreshMeterBeforeQuestion(unsigned) {}
 void ShowWaitCursor(bool) {}
