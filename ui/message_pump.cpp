@@ -18,16 +18,19 @@ static bool AskAbort() {
 // the queue is empty, which costs more than the 2048-byte piece written in between; reading
 // the tick count costs no system call. Counting pieces bounds the looks by the work, so a run
 // slowed by its machine makes no more of them; the tick keeps a fast run to as few as before.
-// A block of 16 pieces (32 KB) takes a few milliseconds however the output is made, unless
-// it waits for its input: the slowest output is a stored entry read from a slow disk, where
-// every piece is a read of its own. Waiting for a whole block there would leave a click
-// unanswered for as long as 32 KB takes to read (a second at floppy speed), so a look also
-// comes once kLongestWait has passed without one: it then follows the first piece read after
-// that, which is as soon as the next read ends, as before.
+// A new file counts as a whole block: creating it costs more round trips than a look, and a
+// short run of a few small files still looks as often as before. A block of 16 pieces (32 KB)
+// takes a few milliseconds however the output is made, unless it waits for its input: the
+// slowest output is a stored entry read from a slow disk, where every piece is a read of its
+// own. Waiting for a whole block there would leave a click unanswered for as long as 32 KB
+// takes to read (a second at floppy speed), so a look also comes once kLongestWait has passed
+// without one: it follows the first piece read after that, as soon as the read ends.
 static const unsigned kPiecesPerLook = 16;
 static const DWORD kLongestWait = 32;   // milliseconds: two ticks
 static unsigned piecesSinceLook;
 static DWORD lastLook;
+
+void LookAtNextPiece() { piecesSinceLook = kPiecesPerLook; }
 
 bool PollAbort() {
   DWORD now = GetTickCount();

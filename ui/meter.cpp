@@ -32,6 +32,7 @@ static bool labelChanged;
 void ShowCurrentFile(const char* name) {
   currentFile = name;
   labelChanged = true;
+  LookAtNextPiece();
   // A shown meter paints the label itself, at its next refresh.
   if (Ui.meterShown) return;
   char label[292];
