@@ -42,6 +42,8 @@ static AutoOption FindAutoOption(char* arguments, char** word) {
 bool AsksAutoUnzip(char* arguments) {
   char* word;
   AutoOption option = FindAutoOption(arguments, &word);
+  // Temporary mode has no folder to ask: unattended whatever the command line says.
+  if (Config.flags & SFX_TEMP_FOLDER) return true;
   if (option == kNoOption) return (Config.flags & SFX_AUTO_UNZIP) != 0;
   return option == kAutoOption;
 }

@@ -87,10 +87,12 @@ static void ReadHeaderBlock(ExtractRun* run) {
 
   // Nothing is copied before every string has passed.
   bool hasCaption = (Config.flags & SFX_HAS_CAPTION) != 0;
+  bool runsProgram = (Config.flags & SFX_RUN_PROGRAM) != 0;
   const char* at = block;
   const char* end = block + length;
   const char* folder = NextString(&at, end, sizeof run->folder);
-  NextString(&at, end, kHeaderBlockMax);   // a field the extractor reads past
+  // Without the installer's flag, a field the extractor reads past.
+  const char* command = NextString(&at, end, runsProgram ? kCommandSize : kHeaderBlockMax);
   const char* opening = NextString(&at, end, kOpeningMessageSize);
   const char* caption = NextString(&at, end, hasCaption ? kCaptionSize : kHeaderBlockMax);
   const char* info = NextString(&at, end, kInfoTextSize);
@@ -101,6 +103,7 @@ static void ReadHeaderBlock(ExtractRun* run) {
     if (Process.openingMessage != nullptr) TextCopy(Process.openingMessage, opening, kOpeningMessageSize);
   }
   if (hasCaption) TextCopy(Process.caption, caption, kCaptionSize);
+  if (runsProgram) TextCopy(Process.command, command, kCommandSize);
   TextCopy(Process.infoText, info, kInfoTextSize);
 }
 

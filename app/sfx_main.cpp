@@ -1,5 +1,6 @@
 // The spine of the program: from a bare process to the main dialog and back. The exit code
 // is 0 whatever happens, unless the run is unattended (ExitCodes in base/state.h).
+#include "app/installer.h"
 #include "app/startup.h"
 #include "base/interface.h"
 #include "base/messages.h"
@@ -59,6 +60,7 @@ static void RunDialogFromTable(ExtractRun* run) {
   for (unsigned i = 0; i < kTemplateCopy; ++i) copy[i] = from[i];
   RunMainDialog(copy, run);
   SysFree(copy);
+  Process.mainWindow = nullptr;   // gone: a later box has no owner
 }
 
 static void Shutdown() {
@@ -88,10 +90,15 @@ static void GreetAndRun(void* data) {
   }
   if (Config.flags & SFX_AUTO_UNZIP) Process.autoUnzip = true;
   ParseCommandLine(launch->run, launch->arguments);
+  // Temporary mode asks no folder: the dialog unzips at once, as unattended.
+  bool temporary = (Config.flags & SFX_TEMP_FOLDER) != 0;
+  if (temporary) Process.autoUnzip = true;
   // Closing the dialog before a run has finished leaves the archive unextracted; the dialog
   // records a finished unattended run.
   Process.exitCode = Process.autoUnzip ? kExitAbandoned : kExitDone;
+  if (temporary) EnterTemporaryFolder(launch->run);
   RunDialogFromTable(launch->run);
+  RunInstallerProgram(launch->run);
   Shutdown();
 }
 
@@ -108,7 +115,9 @@ int SfxMain(void* instance, void*, char* arguments, int) {
   Launch launch = {&run, instance, arguments, unattended ? kExitDeclined : kExitDone};
   Process.exitCode = unattended ? kExitRefused : kExitDone;
   if (StartUp(&run, arguments, launch.declined)) RunGuarded(GreetAndRun, &launch);
-  // However start-up or the dialog ended, the run's memory and files go with it.
+  // However start-up or the dialog ended, the run's memory and files go with it, and then
+  // a temporary folder.
   ReleaseRun(&run);
+  RemoveTemporaryFolder();
   return Process.exitCode;
 }

@@ -3,11 +3,15 @@
 #include "app/default_folder.h"
 #include "base/text.h"
 
-void SetUnzipFolder(ExtractRun* run, const char* text, char end) {
-  TextCopy(run->folder, text, sizeof run->folder);
-  char* at = run->folder;
+bool SetUnzipFolder(ExtractRun* run, const char* text, char end) {
+  char given[kFolderChars + 1];
+  TextCopy(given, text, sizeof given);
+  char* at = given;
   while (*at != 0 && *at != end) ++at;
   *at = 0;
+  if (SysExpandFolderText(given, run->folder, sizeof run->folder)) return true;
+  TextCopy(run->folder, given, sizeof run->folder);
+  return false;
 }
 
 void CompleteUnzipFolder(ExtractRun* run) {

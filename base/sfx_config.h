@@ -39,6 +39,12 @@ enum SfxFlags : uint32_t {
   SFX_TITLE_FROM_CAPTION = 0x00040000,
   SFX_MSG_ASK = 0x00080000,
   SFX_MSG_OKCANCEL = 0x00100000,
+  // Installer mode: after a complete extraction the stub runs the HeaderBlock's command in the
+  // extracted folder and waits for it; with SFX_TEMP_FOLDER it extracts into a fresh folder of
+  // its own under the user's temporary folder, asks no folder question and deletes the folder
+  // afterwards. Stubs that predate these bits ignore them.
+  SFX_RUN_PROGRAM = 0x01000000,
+  SFX_TEMP_FOLDER = 0x02000000,
 };
 
 // The settings texts of the HeaderBlock as the stub holds them, with their NULs; the builder
@@ -48,5 +54,6 @@ enum HeaderBlockLimits : unsigned {
   kHeaderBlockMax = 1256,
   kOpeningMessageSize = 514,
   kCaptionSize = 65,
+  kCommandSize = 260,            // the command line run after extraction, plus a NUL
   kInfoTextSize = 512,
 };

@@ -17,6 +17,7 @@ extern SfxConfig Config;
 struct ProcessState {
   bool autoUnzip;              // unattended: the dialog unzips at once and closes
   bool win4OrLater;
+  bool programDue;             // a run extracted every entry and the image names a program
   int exitCode;                // the process's exit code should it end now (ExitCodes)
   void* mainWindow;            // owner of every box once the main dialog exists
   char* openingMessage;        // null when the HeaderBlock has none
@@ -24,6 +25,7 @@ struct ProcessState {
   char* infoText;              // kInfoTextSize bytes
   char* messageBuffer;         // kMessageBufferSize bytes
   char selfPath[kFolderChars + 1];
+  char command[kCommandSize];  // run after a complete extraction (SFX_RUN_PROGRAM), else ""
 };
 extern ProcessState Process;
 
@@ -35,4 +37,7 @@ enum ExitCodes {
   kExitAbandoned = 1,   // the run ended early (an error, the user's abort or Cancel), or never ran
   kExitRefused = 2,     // start-up refused the self-extractor: damaged, incomplete, wrong system
   kExitDeclined = 3,    // No or Cancel at the opening question, or -info instead of a run
+  // Every entry extracted, but the installer's program could not be started. Once it has
+  // started, its own exit code is reported instead of any of these.
+  kExitProgramNotStarted = 4,
 };

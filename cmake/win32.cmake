@@ -16,6 +16,17 @@ add_custom_command(OUTPUT "${PACKED_SOURCE}"
 file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS
   "${CMAKE_SOURCE_DIR}/platform/win32/*.cpp"
   "${CMAKE_SOURCE_DIR}/ui/*.cpp")
+# What an installer does after extraction (start a program and wait, a temporary folder) is a
+# library of its own: the linker takes it, with the system calls it imports, only when the stub
+# calls it. Linked as loose objects, its imports would stay even where link-time optimisation
+# drops its code. Fat objects give the archive its symbol index without the compiler's plugin.
+set(INSTALLER_PLATFORM_SOURCES
+  "${CMAKE_SOURCE_DIR}/platform/win32/programs.cpp"
+  "${CMAKE_SOURCE_DIR}/platform/win32/temporary_folder.cpp"
+  "${CMAKE_SOURCE_DIR}/platform/win32/folder_text.cpp")
+list(REMOVE_ITEM WIN32_SOURCES ${INSTALLER_PLATFORM_SOURCES})
+add_library(installer_platform STATIC ${INSTALLER_PLATFORM_SOURCES})
+target_include_directories(installer_platform PRIVATE "${CMAKE_SOURCE_DIR}")
 add_executable(sfxstub WIN32 ${CORE_SOURCES} ${DECODE_SOURCES} ${WIN32_SOURCES} "${PACKED_SOURCE}")
 set_target_properties(sfxstub PROPERTIES OUTPUT_NAME sfxstub${ARCH_SUFFIX})
 target_include_directories(sfxstub PRIVATE "${CMAKE_SOURCE_DIR}")
@@ -29,29 +40,8 @@ else()
   set(STUB_ENTRY _SfxEntry@0)
 endif()
 target_compile_options(sfxstub PRIVATE ${STUB_CODE_OPTIONS} -Wall -Wextra)
-# The stub's own linker script puts the read-only data into the code section (see stub.ld.in).
-# The import tables: the directory and its terminating entry, then the lookup and address
-# tables and the names, in the order the loader expects.
-set(IMPORT_TABLES [=[
-    KEEP (SORT(*)(.idata$2))
-    KEEP (SORT(*)(.idata$3))
-    LONG (0); LONG (0); LONG (0); LONG (0); LONG (0);
-    KEEP (SORT(*)(.idata$4))
-    KEEP (SORT(*)(.idata$5))
-    KEEP (SORT(*)(.idata$6))
-    KEEP (SORT(*)(.idata$7))]=])
-if(ARCH_SUFFIX)
-  # The 64-bit stub has one section more, its function table; with the zero-filled data at the
-  # end of the imports' section its headers still fit one 512-byte block.
-  set(IMPORTS_AND_DATA "${IMPORT_TABLES}
-    *(.bss)
-    *(COMMON)")
-  set(DATA_OF_ITS_OWN "")
-else()
-  set(IMPORTS_AND_DATA "${IMPORT_TABLES}")
-  set(DATA_OF_ITS_OWN "*(.bss)
-    *(COMMON)")
-endif()
+target_compile_options(installer_platform PRIVATE ${STUB_CODE_OPTIONS} -ffat-lto-objects -Wall -Wextra)
+# The stub's own linker script lays out its sections (see stub.ld.in).
 set(STUB_LINKER_SCRIPT "${CMAKE_BINARY_DIR}/stub.ld")
 configure_file("${CMAKE_SOURCE_DIR}/cmake/stub.ld.in" "${STUB_LINKER_SCRIPT}" @ONLY)
 target_link_options(sfxstub PRIVATE ${STUB_CODE_OPTIONS}
@@ -59,7 +49,7 @@ target_link_options(sfxstub PRIVATE ${STUB_CODE_OPTIONS}
   -Wl,--subsystem,windows -Wl,--disable-reloc-section
   -Wl,--no-insert-timestamp)
 set_property(TARGET sfxstub APPEND PROPERTY LINK_DEPENDS "${STUB_LINKER_SCRIPT}")
-target_link_libraries(sfxstub PRIVATE kernel32 user32 gdi32 advapi32 -lgcc)
+target_link_libraries(sfxstub PRIVATE installer_platform kernel32 user32 gdi32 advapi32 -lgcc)
 # Headers in one 512-byte block of the file rather than two (see tools/trim_stub.cpp), then
 # the linked entry point stored in SfxConfig, where the start-up check expects it.
 add_custom_command(TARGET sfxstub POST_BUILD
@@ -78,6 +68,12 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/tests/e2e/recorder.c")
   add_executable(recorder WIN32 "${CMAKE_SOURCE_DIR}/tests/e2e/recorder.c")
   set_target_properties(recorder PROPERTIES OUTPUT_NAME recorder${ARCH_SUFFIX})
   target_link_options(recorder PRIVATE -static)
+endif()
+# The setup program an installer-mode self-extractor runs: records what it was given.
+if(EXISTS "${CMAKE_SOURCE_DIR}/tests/e2e/setup_probe.c")
+  add_executable(setup_probe WIN32 "${CMAKE_SOURCE_DIR}/tests/e2e/setup_probe.c")
+  set_target_properties(setup_probe PROPERTIES OUTPUT_NAME setup_probe${ARCH_SUFFIX})
+  target_link_options(setup_probe PRIVATE -static)
 endif()
 
 # The builder for Windows users, when the cross zlib is there: one, from the 32-bit build,

@@ -53,3 +53,37 @@ SysVersion SysGetVersion();
 void SysSetErrorMode();                      // fail critical errors, no open-file error box
 void SysOemToAnsi(char* text, unsigned count);
 const char* SysCharNext(const char* at);     // one character on, double-byte aware
+
+// Programs and temporary folders: what an installer does after its files are out.
+//
+// Starts `commandLine` (at most 259 characters, as the image holds it) with `folder` as its
+// current folder and waits for it; with
+// `waitForAll`, also for every process it started, where the system can tell (Job Objects,
+// Windows 2000 on). The command's first token (quoted when it holds spaces) names the program:
+// looked for in `folder`, then in the system folder, the Windows folder and PATH, never
+// in the self-extractor's own folder or the current folder; ".exe" is assumed when it has no
+// extension, and a .bat or .cmd file runs through the command interpreter (COMSPEC). The
+// program inherits this process's environment (see SysSetEnvironment) and the system's error
+// mode, not this process's. True, with the program's exit code, once it has ended; false when
+// it could not be started (not found, not a program), with the
+// system's error number for the reason in `exitCode`.
+bool SysRunProgram(const char* commandLine, const char* folder, bool waitForAll,
+                   unsigned* exitCode);
+// Sets a variable of this process's environment, which programs it starts inherit.
+void SysSetEnvironment(const char* name, const char* value);
+// Creates a new, empty folder of a unique name under the user's temporary folder and puts its
+// path (no trailing separator) in `path`. A folder that is already there is never taken, so
+// nothing in it can have been planted ahead. False when none could be created.
+bool SysCreateTempFolder(char* path, unsigned size);
+// Deletes a folder the self-extractor created and everything in it, best effort: files still
+// held are tried again for a few seconds, and whatever still cannot go is left. A link or
+// junction inside is deleted as a link; what it points to is never entered. `folder` is a
+// buffer of 260 bytes holding the path, which serves as room for the paths inside and is left
+// as it was.
+void SysRemoveTree(char* folder);
+// Expands the %NAME% variables of a folder text into `to` (`size` bytes, not overlapping
+// `text`), as the system expands them: a variable that is not set stays as it is. False when
+// the result does not fit or still holds two '%' (a variable left, or "%%"), so that the caller
+// refuses the folder rather than create one named after a variable. One '%' alone is an
+// ordinary character.
+bool SysExpandFolderText(const char* text, char* to, unsigned size);

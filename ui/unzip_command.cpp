@@ -2,6 +2,7 @@
 // takes the status line's place, at once for big archives and after a short delay for small
 // ones, so that a quick run does not flash it.
 #include "app/default_folder.h"
+#include "app/installer.h"
 #include "app/unzip_folder.h"
 #include "base/report.h"
 #include "base/text.h"
@@ -46,31 +47,31 @@ static void Repaint(HWND dialog) {
 static bool AcceptFolder(HWND dialog, ExtractRun* run) {
   char folder[kFolderChars + 1];
   GetItemText(dialog, CTL_FOLDER, folder, sizeof folder);
+  bool expanded = SetUnzipFolder(run, folder);
   const char* problem = nullptr;
   if (folder[0] == 0) {
     problem = MessageText(MSG_NO_FOLDER);
-  } else if (FolderNameUnusable(folder)) {
+  } else if (!expanded || FolderNameUnusable(run->folder)) {
     problem = MessageText(MSG_UNUSABLE_FOLDER);
   }
   if (problem != nullptr) ShowMessageBox(problem, MB_ICONERROR);
-  SetUnzipFolder(run, folder);
   return problem == nullptr;
 }
 
+// A failed run, an unattended one and one after which a program runs close the dialog; the
+// count of files stays on the status line of one that does not.
 static void ReportResult(HWND dialog, const ExtractRun* run, int result) {
-  if (result != 0) {
-    SetItemText(dialog, CTL_STATUS, MessageText(MSG_ABORTED));
-    EndDialog(dialog, 1);
-    return;
-  }
   char text[300];
-  FormatText(text, sizeof text, MessageText(MSG_FILES_DONE), int(run->filesDone));
-  SetItemText(dialog, CTL_STATUS, text);
-  if (Process.autoUnzip) {
-    Process.exitCode = kExitDone;   // the one outcome an unattended run reports as success
-    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-  } else {
+  const char* status = MessageText(MSG_ABORTED);
+  if (result == 0) {
+    FormatText(text, sizeof text, MessageText(MSG_FILES_DONE), int(run->filesDone));
+    status = text;
+  }
+  SetItemText(dialog, CTL_STATUS, status);
+  if (result == 0 && !NoteCompleteRun()) {
     ShowMessageBox(text, MB_OK);
+  } else {
+    EndDialog(dialog, 1);
   }
 }
 

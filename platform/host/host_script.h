@@ -6,6 +6,7 @@
 // ("A:\SETUP.EXE") is taken to the folder mapped to that drive; an unmapped drive has no root.
 #pragma once
 #include <string>
+#include <vector>
 
 // Drives. `type` is what SysDriveType answers (2 removable, 3 fixed). A null label makes the
 // volume label unreadable, as with an empty drive.
@@ -25,6 +26,17 @@ void HostSetCodePage(unsigned codePage);
 // What SysWindowsFolder reports; null puts back the default.
 void HostSetWindowsFolder(const char* folder);
 
+// Programs: what SysRunProgram answers (at first: the program could not be started, reason 2), with
+// `exitCode` as the program's code or the reason it did not start, and the runs asked for
+// since the last call, in order.
+struct HostProgramRun {
+  std::string commandLine;
+  std::string folder;
+  bool waitForAll;
+};
+void HostScriptProgram(bool starts, unsigned exitCode);
+std::vector<HostProgramRun> HostTakeProgramRuns();
+
 // Memory: the blocks SysAlloc has handed out and SysFree has taken back since the process
 // began; a test compares the counts before and after what it runs.
 struct HostMemory {
@@ -36,7 +48,7 @@ HostMemory HostMemoryCounts();
 void HostFailAllocation(long allocation);
 
 // The machine back to the start: no drives, no limits, no failing allocation, the default
-// version. The memory counts run on.
+// version, no program starts and none asked for. The memory counts run on.
 void HostResetMachine();
 
 // The host path for a system path; false for a drive that is not mapped.

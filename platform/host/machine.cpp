@@ -6,4 +6,6 @@ void HostResetMachine() {
   HostLimitWrites(-1);
   HostFailAllocation(0);
   HostSetVersion(4, false);
+  HostScriptProgram(false, 2);   // not started: the system's "file not found"
+  HostTakeProgramRuns();
 }

@@ -36,6 +36,7 @@ select_architecture() {
   SFX_STUB="$SFX_BIN/sfxstub$E2E_SUFFIX.exe"
   SFX_DRIVER="$SFX_BIN/sfxdriver$E2E_SUFFIX.exe"
   SFX_RECORDER="$SFX_BIN/recorder$E2E_SUFFIX.exe"
+  SFX_SETUP_PROBE="$SFX_BIN/setup_probe$E2E_SUFFIX.exe"
   # The builder, making self-extractors for the architecture under test.
   MKSFX=("$SFX_BIN/mksfx")
   [ "$SFX_ARCH" = 64 ] && MKSFX+=(--x64)

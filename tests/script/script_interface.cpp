@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <utility>
+#include "app/installer.h"
 #include "base/interface.h"
 #include "extract/extract.h"
 #include "platform/host/host_script.h"
@@ -23,6 +24,7 @@ std::vector<unsigned> meterRefreshes;
 std::vector<std::string> shownFiles;
 bool waitCursorShown;
 bool meterShown;
+bool dialogUnzips;
 
 // The answer Enter gives: the default button of the box's button set.
 int DefaultAnswer(unsigned style) {
@@ -61,7 +63,12 @@ int ShowBox(void* owner, const char* text, const char* caption, unsigned style) 
 
 void PrepareInterface(void*) {}
 void RegisterMeterClass(void*) {}
-void RunMainDialog(const void*, ExtractRun*) { ++HostMainDialogRuns; }
+void HostDialogUnzips(bool unzips) { dialogUnzips = unzips; }
+
+void RunMainDialog(const void*, ExtractRun* run) {
+  ++HostMainDialogRuns;
+  if (dialogUnzips && ExtractAll(run) == 0) NoteCompleteRun();
+}
 void ReleaseInterface() {}
 
 bool PollAbort() {
@@ -96,4 +103,5 @@ void HostResetScript() {
   shownFiles.clear();
   waitCursorShown = false;
   meterShown = false;
+  dialogUnzips = false;
 }

@@ -28,6 +28,10 @@ const std::vector<HostBox>& HostBoxes();
 
 // How often start-up reached the main dialog, for tests of the start-up order.
 extern int HostMainDialogRuns;
+// What the stand-in main dialog does: nothing, as when it is closed before any run (at first),
+// or one Unzip as the stub's dialog runs it: the extraction, then a complete run reported to
+// the core.
+void HostDialogUnzips(bool unzips);
 
 // PollAbort answers true at its `poll`-th call from now (once), false otherwise; 0: never.
 void HostAbortAtPoll(long poll);

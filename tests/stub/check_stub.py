@@ -56,6 +56,7 @@ def main():
     entry_point, = struct.unpack_from("<I", data, optional + 16)
     subsystem, = struct.unpack_from("<H", data, optional + 68)
     import_rva, = struct.unpack_from("<I", data, optional + directories + 8)
+    address_table_rva, address_table_size = struct.unpack_from("<2I", data, optional + directories + 12 * 8)
     if magic != expected_magic:
         problems.append(f"not {kind} (optional header {magic:#x})")
     if len(data) > budget:
@@ -67,7 +68,19 @@ def main():
     sections = []
     for i in range(section_count):
         virtual_size, virtual_address, raw_size, raw_offset = struct.unpack_from("<4I", data, table + 40 * i + 8)
+        characteristics, = struct.unpack_from("<I", data, table + 40 * i + 36)
         sections.append((virtual_address, virtual_size, raw_offset, raw_size))
+        # The import address tables share the code's read-only section; the loader makes them
+        # writable while it fills them in only where the directory entry says they are.
+        holds_imports = virtual_address <= import_rva < virtual_address + virtual_size
+        if holds_imports and not characteristics & 0x80000000 and (
+                not address_table_size or
+                not virtual_address <= address_table_rva < virtual_address + virtual_size):
+            problems.append(f"section {i + 1} holds the imports read-only without an address-table directory entry")
+        # A loader reads a section's file data whole; a section that runs past the end of the
+        # file is refused by Windows.
+        if raw_offset + raw_size > len(data):
+            problems.append(f"section {i + 1}'s file data ends at {raw_offset + raw_size:#x}, past the file's end")
     libraries = set(imported_libraries(data, sections, import_rva))
     if not libraries <= SYSTEM_LIBRARIES:
         problems.append(f"imports beyond the system libraries: {sorted(libraries - SYSTEM_LIBRARIES)}")

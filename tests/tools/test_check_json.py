@@ -83,6 +83,8 @@ def test_one_file(work, folder):
         expect({"caption", "message-question"} <= set(settings["flag_names"]),
                f"flag names {settings['flag_names']}")
         expect(settings["code_page"] == 1252, f"code page {settings['code_page']}")
+        expect(settings["run_program"] is None and settings["temporary_folder"] is False,
+               f"an image without --run runs {settings['run_program']!r}")
         expect(report["resources"]["version"].get("FileVersion") == "2.1",
                f"version texts {report['resources']['version']}")
         expect(report["resources"]["execution_level"] == "asInvoker", "execution level")
@@ -100,6 +102,21 @@ def test_one_file(work, folder):
             actual = (entry["method"], entry["method_number"], entry["compressed_size"],
                       entry["uncompressed_size"], entry["encrypted"], entry["disk"])
             expect(actual == expected, f"{name}: {actual}, zipfile says {expected}")
+
+
+def test_installer_mode(work, folder):
+    """The command comes back as given, in UTF-8 again, in both reports."""
+    output = os.path.join(work, "installer.exe")
+    command = 'bin\\setup.exe /quiet "C:\\Café"'
+    build(folder, output, "--run", command, "--temp")
+    settings = check_json(output)["settings"]
+    expect(settings["run_program"] == command, f"run_program {settings['run_program']!r}")
+    expect(settings["temporary_folder"] is True, "temporary_folder is not true")
+    expect({"run-program", "temp-folder"} <= set(settings["flag_names"]),
+           f"flag names {settings['flag_names']}")
+    text = mksfx("--check", output).stdout.decode("utf-8")
+    expect('  run program:     "bin\\setup.exe /quiet \\"C:\\Café\\""\n' in text
+           and "  temporary mode:  on\n" in text, f"the text report shows:\n{text}")
 
 
 def test_set_of_disks(work, folder):
@@ -161,6 +178,7 @@ def main():
         with open(os.path.join(folder, "zz-after.txt"), "w") as file:  # behind the big file
             file.write("last\n")
         test_one_file(work, folder)
+        test_installer_mode(work, folder)
         test_set_of_disks(work, folder)
         test_broken_files(work, folder)
     for failure in failures:

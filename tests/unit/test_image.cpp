@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <stdlib.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "base/state.h"
 #include "decode/decode.h"
 #include "extract/extract.h"
+#include "platform/host/host_script.h"
 #include "tests/script/script_interface.h"
 #include "tests/unit/core_fixture.h"
 #include "tests/unit/image_fixture.h"
@@ -274,7 +277,7 @@ class ProgramEndings : public ImageChecks {
     long at = FindConfigRecord(reinterpret_cast<const unsigned char*>(image.data()), image.size());
     memcpy(&Config, image.data() + at, sizeof Config);
     HostSetModulePath(path.c_str());
-    Process.autoUnzip = false;   // as in a new process
+    Process.autoUnzip = Process.programDue = false;   // as in a new process
     std::string text = arguments;
     int code = SfxMain(nullptr, nullptr, text.data(), 0);
     HostSetModulePath(nullptr);
@@ -334,6 +337,85 @@ TEST_F(ProgramEndings, OnlyAnUnattendedRunReportsHowItEnded) {
       } else {
         EXPECT_EQ(shown, shownFirst) << "the boxes differ from those shown to a person";
       }
+    }
+  }
+}
+
+// Installer mode: which endings run the image's program, and what the self-extractor reports
+// then. The stand-in dialog unzips at once into the folder the image proposes.
+const int kAbortAnswer = -1;
+
+struct InstallerCase {
+  const char* what;
+  const char* arguments;
+  uint32_t flags;            // besides SFX_HAS_CAPTION
+  bool damagedEntry;         // the entry's data changed after its CRC was taken
+  bool fileExists;           // the entry's file is already in the folder
+  int answer;                // queued for the first box; 0: none; kAbortAnswer: none, and
+                             // the user aborts at the run's first poll
+  bool unzips;               // the dialog runs an Unzip
+  bool programStarts;
+  unsigned programCode;      // its exit code, or the reason it did not start
+  int expectedCode;
+  bool runs;
+};
+
+TEST_F(ProgramEndings, TheProgramRunsAfterACompleteRunOnly) {
+  const uint32_t run = SFX_RUN_PROGRAM;
+  const uint32_t ask = SFX_RUN_PROGRAM | SFX_MSG_ASK;
+  const uint32_t incomplete = 0x80000000u;   // no record flag: the builder did not finish
+  const InstallerCase cases[] = {
+      {"-AUTO, the program ends with 42", "-AUTO", run, false, false, 0, true, true, 42, 42, true},
+      {"-AUTO, the program ends with 0", "-AUTO", run, false, false, 0, true, true, 0, 0, true},
+      {"as a person, the program ends with 42", "", run, false, false, 0, true, true, 42, 0, true},
+      {"a file kept at the overwrite question", "-AUTO", run, false, true, IDNO, true, true, 7, 7, true},
+      {"the program cannot be started", "-AUTO", run, false, false, 0, true, false, 2, kExitProgramNotStarted, true},
+      {"as a person, the program cannot be started", "", run, false, false, 0, true, false, 2, 0, true},
+      {"a damaged entry", "-AUTO", run, true, false, 0, true, true, 0, kExitAbandoned, false},
+      {"Cancel at the overwrite question", "-AUTO", run, false, true, IDCANCEL, true, true, 0, kExitAbandoned, false},
+      {"the user's abort", "-AUTO", run, false, false, kAbortAnswer, true, true, 0, kExitAbandoned, false},
+      {"the dialog closed before a run", "-AUTO", run, false, false, 0, false, true, 0, kExitAbandoned, false},
+      {"No at the opening question", "-AUTO", ask, false, false, IDNO, true, true, 0, kExitDeclined, false},
+      {"-info", "-AUTO C:\\x-info", run, false, false, 0, true, true, 0, kExitDeclined, false},
+      {"an incomplete image", "-AUTO", run | incomplete, false, false, 0, true, true, 0, kExitRefused, false},
+      {"an image without the flag", "-AUTO", 0, false, false, 0, true, true, 9, kExitDone, false},
+  };
+  for (const InstallerCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostResetScript();
+    std::string out = folder_ / "out";
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    if (c.fileExists) WriteFileBytes(out + "/a.txt", "old");
+    Settings settings;
+    settings.texts[0] = out;
+    settings.texts[1] = "setup.exe /quiet";
+    settings.texts[2] = (c.flags & SFX_MSG_ASK) ? "Install now?" : "";
+    settings.flags |= c.flags & ~incomplete;
+    if (c.flags & incomplete) settings.spoilRecord = [](SfxConfig& r) { r.complete = 0; };
+    if (c.damagedEntry) settings.spoilBytes = [](std::string& b) { b[b.find("alpha")] ^= 1; };
+    if (c.answer == kAbortAnswer) HostAbortAtPoll(1);
+    if (c.answer > 0) HostQueueAnswer(c.answer);
+    HostDialogUnzips(c.unzips);
+    HostScriptProgram(c.programStarts, c.programCode);
+    unsetenv("TARNIX_SFX_FOLDER");
+    std::string self = folder_ / "setup.exe";
+    EXPECT_EQ(RunProgram(BuildImage(settings), c.arguments), c.expectedCode);
+    std::vector<HostProgramRun> runs = HostTakeProgramRuns();
+    ASSERT_EQ(runs.size(), c.runs ? 1u : 0u);
+    if (!c.runs) continue;
+    const std::string folder = std::filesystem::canonical(out).string();
+    EXPECT_EQ(runs[0].commandLine, "setup.exe /quiet");
+    EXPECT_EQ(runs[0].folder, folder);
+    EXPECT_TRUE(runs[0].waitForAll);
+    EXPECT_EQ(ReadFileBytes(out + "/a.txt"), c.fileExists ? "old" : "alpha");
+    const char* seenFolder = getenv("TARNIX_SFX_FOLDER");
+    const char* seenPath = getenv("TARNIX_SFX_PATH");
+    EXPECT_EQ(seenFolder != nullptr ? seenFolder : "", folder);
+    EXPECT_EQ(seenPath != nullptr ? seenPath : "", std::filesystem::canonical(self).string());
+    if (!c.programStarts) {
+      ASSERT_FALSE(HostBoxes().empty());
+      EXPECT_EQ(HostBoxes().back().text, "Error 2 running command setup.exe /quiet");
     }
   }
 }

@@ -977,6 +977,8 @@ TEST_F(Mksfx, OptionsSetTheirFlags) {
       {"--message-yes-no --message=Go?", SFX_MSG_ASK},
       {"--message-ok-cancel --message=Go?", SFX_MSG_ASK | SFX_MSG_OKCANCEL},
       {"--caption=Hello", SFX_HAS_CAPTION},
+      {"--run setup.exe", SFX_RUN_PROGRAM},
+      {"--run=setup.exe --temp", SFX_RUN_PROGRAM | SFX_TEMP_FOLDER},
   };
   const std::string output = dir_ / "out.exe";
   for (const auto& c : cases) {
@@ -995,6 +997,97 @@ TEST_F(Mksfx, OptionsSetTheirFlags) {
   const Outcome unknown = RunShell("'" + kMksfx + "' --frobnicate x -o y", dir_);
   EXPECT_EQ(unknown.exitCode, 2);
   EXPECT_EQ(unknown.err, "mksfx: unknown option --frobnicate (mksfx --help lists the options)\n");
+}
+
+// Installer mode: the command is the second settings text, converted like the others and held
+// to the stub's buffer. Without --run that text stays empty and no flag is set, so such an
+// image keeps today's bytes (the layout test above pins them). A stub that predates the flag
+// reads past the text, so an image made with --run still starts on it.
+TEST_F(Mksfx, RunStoresTheCommandWithinItsLimit) {
+  const std::string output = dir_ / "out.exe";
+  const auto texts = [&] {
+    const std::string image = ReadFileBytes(output);
+    const SfxConfig record = RecordOf(image);
+    return image.substr(record.headerStart, record.zipStart - record.headerStart);
+  };
+  Outcome built = Build(source_, output, "--fast --run 'setup.exe /quiet' --temp --caption C");
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  EXPECT_EQ(texts(), std::string("\0setup.exe /quiet\0\0C\0\0", 22));
+  EXPECT_TRUE(StartsLikeStub(ReadFileBytes(output)));
+  Outcome checked = RunShell("'" + kMksfx + "' --check '" + output + "'", dir_);
+  EXPECT_EQ(checked.exitCode, 0) << checked.err;
+  EXPECT_NE(checked.out.find("  run program:     \"setup.exe /quiet\"\n"
+                             "  temporary mode:  on\n"),
+            std::string::npos)
+      << checked.out;
+
+  // The limit counts the converted bytes: 259 of 'é' fit, as one byte each in Windows-1252.
+  std::string accented;
+  for (int i = 0; i < 259; ++i) accented += "\xC3\xA9";
+  built = Build(source_, output, "--fast --run '" + accented + "'");
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  EXPECT_EQ(texts(), std::string(1, '\0') + std::string(259, '\xE9') + std::string(4, '\0'));
+
+  const struct {
+    std::string options;
+    int exitCode;
+    std::string message;
+  } refused[] = {
+      {"--run " + std::string(260, 'a'), 1,
+       "the --run command is 260 characters long; at most 259 fit"},
+      {"--run " + std::string(259, 'a') + " --message " + std::string(513, 'm') + " --info " +
+           std::string(511, 'i'),
+       1, "the settings texts take 1288 bytes with their terminators; at most 1256 fit"},
+      {"--run '\xE6\x97\xA5.exe'", 1, "the text of --run has a character ('\xE6\x97\xA5')"},
+      {"--temp", 2, "--temp goes with --run \"COMMAND LINE\""},
+      {"--run setup.exe --temp --default-folder 'C:\\X'", 2,
+       "--default-folder has no use with --temp"},
+      {"--run ' '", 2, "--run needs a command line"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.options.substr(0, 40));
+    unlink(output.c_str());
+    built = Build(source_, output, "--fast " + c.options);
+    EXPECT_EQ(built.exitCode, c.exitCode);
+    EXPECT_NE(built.err.find(c.message), std::string::npos) << built.err;
+    EXPECT_FALSE(PathPresent(output));
+  }
+}
+
+// --check holds the command to its limit only where the stub runs it: without the flag a long
+// second text is read past, as stubs always have, and the image still starts.
+TEST_F(Mksfx, CheckLimitsTheCommandOnlyWhereItRuns) {
+  const std::string output = dir_ / "out.exe";
+  ASSERT_EQ(Build(source_, output, "--fast --run " + std::string(259, 'a') + " --info iiii")
+                .exitCode,
+            0);
+  std::string image = ReadFileBytes(output);
+  size_t recordAt = 0;
+  const SfxConfig record = RecordOf(image, &recordAt);
+  // The same block length, the info text's bytes moved into the command: 263 characters.
+  image.replace(record.headerStart, record.zipStart - record.headerStart,
+                std::string(1, '\0') + std::string(263, 'a') + std::string(4, '\0'));
+  const auto store = [&](uint32_t flags) {
+    PutLe32(image, recordAt + offsetof(SfxConfig, flags), flags);
+    PutLe32(image, recordAt + offsetof(SfxConfig, stubCrc), 0);
+    PutLe32(image, recordAt + offsetof(SfxConfig, stubCrc),
+            Crc32Of(image.substr(0, record.zipStart)));
+    WriteFileBytes(output, image);
+    return RunShell("'" + kMksfx + "' --check '" + output + "'", dir_);
+  };
+  Outcome checked = store(record.flags);
+  EXPECT_EQ(checked.exitCode, 1);
+  EXPECT_NE(checked.out.find("settings texts: FAILED: the --run command is 263 characters long; "
+                             "at most 259 fit"),
+            std::string::npos)
+      << checked.out;
+
+  checked = store(0);
+  EXPECT_EQ(checked.exitCode, 0) << checked.out << checked.err;
+  EXPECT_NE(checked.out.find("  run program:     none\n  temporary mode:  off\n"),
+            std::string::npos)
+      << checked.out;
+  EXPECT_TRUE(StartsLikeStub(image));
 }
 
 }  // namespace

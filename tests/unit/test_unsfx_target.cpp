@@ -197,4 +197,30 @@ TEST_F(UnsfxTarget, ASignalStopsTheRunAndSaysWhere) {
   }
 }
 
+// An installer image is unpacked as any other, into the folder given also in temporary mode;
+// its command is named, never run, and an image without one names none.
+TEST_F(UnsfxTarget, NamesTheCommandAnInstallerImageWouldRun) {
+  WriteFileBytes(dir_ / "src/setup.cmd", "@echo off\n");
+  const struct {
+    const char* options;
+    const char* named;   // null: no such line
+  } cases[] = {
+      {"--run 'setup.cmd /quiet'", "would run: setup.cmd /quiet\n"},
+      {"--run 'setup.cmd /quiet' --temp", "would run: setup.cmd /quiet\n"},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    RunShell("rm -rf '" + (dir_ / "target") + "'", dir_);
+    const Outcome unpacked = Unsfx("", Build("src", c.options), dir_ / "target");
+    EXPECT_EQ(unpacked.exitCode, 0) << unpacked.err;
+    EXPECT_EQ(ReadFileBytes(dir_ / "target/setup.cmd"), "@echo off\n");
+    if (c.named != nullptr) {
+      EXPECT_EQ(unpacked.out, std::string(c.named) + "1 file(s) unzipped successfully\n");
+    } else {
+      EXPECT_EQ(unpacked.out.find("would run"), std::string::npos);
+    }
+  }
+}
+
 }  // namespace

@@ -86,6 +86,13 @@ const char kUsageText[] =
     "  --crc-after-headers       leave the PE headers out of the self-check, so that tools\n"
     "                            which edit them (checksum, signing) do not break it\n"
     "\n"
+    "Installer mode (see docs/mksfx.md):\n"
+    "  --run COMMAND             after a complete extraction, run COMMAND in the extracted\n"
+    "                            folder and wait for it; its program is a path in that folder\n"
+    "                            or on the system's search path (at most 259 characters)\n"
+    "  --temp                    with --run: ask no folder; unzip into a new temporary folder,\n"
+    "                            wait for the program and all it started, then delete it\n"
+    "\n"
     "What Windows shows (every self-extractor gets a manifest, an icon and version texts):\n"
     "  --admin                   ask for administrator rights when started (for payloads that\n"
     "                            go under Program Files); by default it runs with the rights\n"
@@ -153,6 +160,7 @@ const FlagOption kFlagOptions[] = {
     {"--message-yes-no", SFX_MSG_ASK},
     {"--message-ok-cancel", SFX_MSG_ASK | SFX_MSG_OKCANCEL},
     {"--crc-after-headers", SFX_CRC_AFTER_PE_HEADERS},
+    {"--temp", SFX_TEMP_FOLDER},
 };
 
 // A text file's contents without a UTF-8 byte order mark and without the line ending(s) at
@@ -279,6 +287,9 @@ bool ParseValueOption(Options& options, const std::string& name, ArgumentReader&
     options.checkPath = reader.TakeValue(name);
   } else if (name == "--default-folder") {
     SetText(texts.folder, sources.folder, name, reader, false);
+  } else if (name == "--run") {
+    SetText(texts.command, sources.command, name, reader, false);
+    options.flags |= SFX_RUN_PROGRAM;
   } else if (name == "--message" || name == "--message-file") {
     SetText(texts.message, sources.message, name, reader, name == "--message-file");
   } else if (name == "--caption") {
@@ -322,6 +333,21 @@ void CheckSigningChoices(Options& options) {
   if (signing.Wanted() && options.span.disk)
     throw Failure("--sign-pkcs12 signs one file; a set of disks (--span) cannot be signed");
   if (signing.Wanted()) options.flags |= SFX_CRC_AFTER_PE_HEADERS;
+}
+
+// The program's command: something to run, and a temporary folder only around it. The default
+// folder is refused with --temp rather than ignored: the self-extractor would never offer it.
+void CheckRunChoices(const Options& options) {
+  const bool run = (options.flags & SFX_RUN_PROGRAM) != 0;
+  if (run && options.texts.command.find_first_not_of(" \t") == std::string::npos)
+    throw Failure("--run needs a command line, such as --run \"setup.exe /quiet\"");
+  if ((options.flags & SFX_TEMP_FOLDER) == 0) return;
+  if (!run)
+    throw Failure("--temp goes with --run \"COMMAND LINE\": the temporary folder is deleted "
+                  "after the program has ended");
+  if (!options.textSources.folder.option.empty())
+    throw Failure("--default-folder has no use with --temp: the self-extractor asks no folder "
+                  "and unzips into a new temporary folder of its own");
 }
 
 }  // namespace
@@ -368,6 +394,7 @@ Options ParseOptions(int argc, char** argv) {
                   "32-bit or 64-bit)");
   CheckSpanChoices(options.span);
   CheckSigningChoices(options);
+  CheckRunChoices(options);
   if (options.input.empty()) throw Failure("no input given: name a ZIP file or a folder");
   if (options.output.empty()) throw Failure("no output given: use -o OUTPUT.exe");
   return options;
@@ -375,6 +402,7 @@ Options ParseOptions(int argc, char** argv) {
 
 void ConvertSettingsTexts(HeaderTexts& texts, const TextSources& sources, unsigned codePage) {
   const std::pair<std::string*, const TextSource*> all[] = {{&texts.folder, &sources.folder},
+                                                            {&texts.command, &sources.command},
                                                             {&texts.message, &sources.message},
                                                             {&texts.caption, &sources.caption},
                                                             {&texts.info, &sources.info}};

@@ -19,7 +19,7 @@ struct TextSource {
 };
 
 struct TextSources {
-  TextSource folder, message, caption, info;
+  TextSource folder, command, message, caption, info;
 };
 
 struct Options {

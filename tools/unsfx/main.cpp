@@ -21,6 +21,7 @@
 #include "build_facts.h"
 #include "extract/extract.h"
 #include "platform/host/target_root.h"
+#include "tools/common/code_page.h"
 #include "tools/common/record_code_page.h"
 #include "tools/unsfx/disk_set.h"
 #include "tools/unsfx/password_input.h"
@@ -193,6 +194,11 @@ int main(int argc, char** argv) {
   HostClearRoot();
 
   if (result == 0) {
+    // Linux cannot run the program of an installer image: it is named instead, as the text the
+    // self-extractor would hand to Windows, shown in UTF-8.
+    if (Config.flags & SFX_RUN_PROGRAM) {
+      printf("would run: %s\n", sfxtools::ReadableName(Process.command, Terminal.page).c_str());
+    }
     char summary[300];
     FormatText(summary, sizeof summary, MessageText(MSG_FILES_DONE), run.filesDone);
     printf("%s\n", summary);

@@ -36,6 +36,8 @@ const FlagName kFlagNames[] = {
     {SFX_TITLE_FROM_CAPTION, "title-from-caption"},
     {SFX_MSG_ASK, "message-question"},
     {SFX_MSG_OKCANCEL, "ok-cancel"},
+    {SFX_RUN_PROGRAM, "run-program"},
+    {SFX_TEMP_FOLDER, "temp-folder"},
 };
 
 std::string Hex(uint32_t value) {
@@ -101,8 +103,9 @@ void CheckHeaderBlock(const Bytes& image, ImageReport& report) {
   if (config.headerStart > config.zipStart || config.zipStart > image.size())
     return Add(report, "settings texts",
                "headerStart and zipStart do not describe a block inside the file");
-  const std::string problem = ParseHeaderBlock(&image[config.headerStart],
-                                               config.zipStart - config.headerStart, report.texts);
+  const std::string problem =
+      ParseHeaderBlock(&image[config.headerStart], config.zipStart - config.headerStart,
+                       config.flags, report.texts);
   Add(report, "settings texts", problem,
       std::to_string(config.zipStart - config.headerStart) + " bytes");
 }
@@ -148,6 +151,12 @@ std::string Quoted(const std::string& text) {
 std::string InUtf8(const std::string& text, const CodePage* page) {
   std::string utf8;
   return page != nullptr && Utf8FromCodePage(*page, text, utf8) ? utf8 : ReadableName(text, page);
+}
+
+// The stub runs the command only under its flag; without it the text is never used.
+std::string RunCommandShown(const ImageReport& report, const CodePage* page) {
+  if ((report.config.flags & SFX_RUN_PROGRAM) == 0) return "none";
+  return Quoted(InUtf8(report.texts.command, page));
 }
 
 std::string FlagList(uint32_t flags) {
@@ -220,6 +229,8 @@ void PrintReport(std::ostream& out, const ImageReport& report) {
         << "  opening message: " << Quoted(InUtf8(report.texts.message, page)) << "\n"
         << "  caption:         " << Quoted(InUtf8(report.texts.caption, page)) << "\n"
         << "  info text:       " << Quoted(InUtf8(report.texts.info, page)) << "\n"
+        << "  run program:     " << RunCommandShown(report, page) << "\n"
+        << "  temporary mode:  " << ((config.flags & SFX_TEMP_FOLDER) ? "on" : "off") << "\n"
         << "  flags:           " << Hex(config.flags) << " (" << FlagList(config.flags) << ")\n"
         << "  layout:          settings texts at " << config.headerStart << ", archive at "
         << config.zipStart << ", end record at " << config.endRecordStart << "\n"

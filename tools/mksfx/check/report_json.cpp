@@ -54,6 +54,14 @@ void WriteSettings(JsonWriter& json, const ImageReport& report) {
     json.Key(key);
     json.String(TextAsUtf8(*text, page));
   }
+  // The command only where the stub runs it: null says it runs nothing.
+  json.Key("run_program");
+  if (config.flags & SFX_RUN_PROGRAM)
+    json.String(TextAsUtf8(report.texts.command, page));
+  else
+    json.Null();
+  json.Key("temporary_folder");
+  json.Bool((config.flags & SFX_TEMP_FOLDER) != 0);
   json.Key("flags");
   json.Number(config.flags);
   json.Key("flag_names");

@@ -11,14 +11,16 @@ struct TextRule {
   const char* what;
   std::string HeaderTexts::*text;
   size_t longest;  // characters, the NUL not counted
+  // A flag without which the stub reads past the text, whatever its length; 0: always read.
+  uint32_t readWith;
 };
 
 const TextRule kTextRules[] = {
-    {"default folder", &HeaderTexts::folder, kFolderChars},
-    {"skipped text", &HeaderTexts::skipped, kHeaderBlockMax},
-    {"opening message", &HeaderTexts::message, kOpeningMessageSize - 1},
-    {"caption", &HeaderTexts::caption, kCaptionSize - 1},
-    {"info text", &HeaderTexts::info, kInfoTextSize - 1},
+    {"default folder", &HeaderTexts::folder, kFolderChars, 0},
+    {"--run command", &HeaderTexts::command, kCommandSize - 1, SFX_RUN_PROGRAM},
+    {"opening message", &HeaderTexts::message, kOpeningMessageSize - 1, 0},
+    {"caption", &HeaderTexts::caption, kCaptionSize - 1, 0},
+    {"info text", &HeaderTexts::info, kInfoTextSize - 1, 0},
 };
 
 }  // namespace
@@ -42,7 +44,8 @@ Bytes MakeHeaderBlock(const HeaderTexts& texts) {
   return block;
 }
 
-std::string ParseHeaderBlock(const unsigned char* block, size_t size, HeaderTexts& texts) {
+std::string ParseHeaderBlock(const unsigned char* block, size_t size, uint32_t flags,
+                             HeaderTexts& texts) {
   if (size > kHeaderBlockMax)
     return "the settings block is " + std::to_string(size) + " bytes long; at most " +
            std::to_string(unsigned(kHeaderBlockMax)) + " are allowed";
@@ -53,7 +56,8 @@ std::string ParseHeaderBlock(const unsigned char* block, size_t size, HeaderText
     if (end == size) return std::string("the settings block ends inside the ") + rule.what;
     std::string& text = texts.*rule.text;
     text.assign(reinterpret_cast<const char*>(block + at), end - at);
-    if (text.size() > rule.longest)
+    const bool read = rule.readWith == 0 || (flags & rule.readWith) != 0;
+    if (read && text.size() > rule.longest)
       return std::string("the ") + rule.what + " is " + std::to_string(text.size()) +
              " characters long; at most " + std::to_string(rule.longest) + " fit";
     at = end + 1;
