@@ -37,11 +37,6 @@ static void StopMeterTimer(HWND dialog) {
   Ui.meterTimer = 0;
 }
 
-static void Repaint(HWND dialog) {
-  InvalidateRect(dialog, nullptr, FALSE);
-  UpdateWindow(dialog);
-}
-
 // The folder field's text becomes the run's folder; false when it cannot be used, and the user
 // has been told why.
 static bool AcceptFolder(HWND dialog, ExtractRun* run) {
@@ -90,9 +85,12 @@ static void Extract(HWND dialog, ExtractRun* run) {
   extractedBefore = true;
   StopMeterTimer(dialog);
   SetMeter(dialog, MTR_SETPOS, 100);
-  Repaint(dialog);
+  // The full bar, and then the dialog without it, come on screen by painting only what
+  // changed: invalidating the whole dialog painted every control again, twice, to show the
+  // same pixels (under Wine about 90 server round trips each time).
+  UpdateWindow(dialog);
   if (Ui.meterShown) ShowItem(dialog, CTL_METER, SW_HIDE);
-  Repaint(dialog);
+  UpdateWindow(dialog);
   SetItemText(dialog, CTL_STATUS, "");
   ReportResult(dialog, run, result);
 }
