@@ -12,6 +12,12 @@
 
 #include "decode/decode.h"
 
+// A build for one word size says so, so that an option gone astray cannot quietly turn it into
+// a second run of the host's word.
+#ifdef FUZZ_WORD_BITS
+static_assert(8 * sizeof(uintptr_t) == FUZZ_WORD_BITS, "the fuzzer has the word size it tests");
+#endif
+
 namespace {
 
 InflateState* state;
