@@ -40,8 +40,10 @@ case_() {
   output=$(bash "$runner" fuzz.stand_in "$@" 2>&1)
   status=$?
   if [ "$status" -ne "$expected" ] || ! grep -q -- "$pattern" <<<"$output"; then
-    printf 'FAIL: run_32bit.sh %s\n  status %d, expected %d and a line matching "%s"; it printed:\n%s\n' \
-      "$*" "$status" "$expected" "$pattern" "$output"
+    # Indented, so that its SKIP lines are not taken for this run's own.
+    printf 'FAIL: run_32bit.sh %s\n  status %d, expected %d and a line matching "%s"; it printed:\n' \
+      "$*" "$status" "$expected" "$pattern"
+    sed 's/^/    /' <<<"$output"
     failures=$((failures + 1))
   fi
 }
