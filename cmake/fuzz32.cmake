@@ -3,6 +3,10 @@
 # before its extra bits), which the host's 64-bit fuzzers never run. Where clang cannot build a
 # 32-bit libFuzzer program, the test is still registered and reports itself skipped with why.
 include(CheckCXXSourceCompiles)
+# A failed check is made again at each configure, so that the libraries once installed count.
+if(NOT SFX_CAN_FUZZ_32)
+  unset(SFX_CAN_FUZZ_32 CACHE)
+endif()
 set(CMAKE_REQUIRED_FLAGS "-m32")
 set(CMAKE_REQUIRED_LINK_OPTIONS -m32 -fsanitize=fuzzer,address,undefined)
 set(CMAKE_REQUIRED_QUIET ON)
