@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# How run_32bit.sh decides, with stand-in fuzzers: a program the kernel refuses or whose loader
-# is missing is skipped with the reason, any other failure fails, and a fault the fuzzer finds
-# (libFuzzer's status 77) fails rather than showing as skipped.
+# How run_32bit.sh decides, with stand-in fuzzers: a program the kernel refuses, hands to an
+# emulator or whose loader is missing is skipped with the reason, any other failure fails, and
+# a fault the fuzzer finds (libFuzzer's status 77) fails rather than showing as skipped.
 set -u
 runner="$(dirname "$0")/run_32bit.sh"
 work=$(mktemp -d)
@@ -55,5 +55,14 @@ case_ 0 '^ran with -max_total_time=1 corpus$' "$work/clean" -max_total_time=1 co
 case_ 1 'cannot map its memory' "$work/broken" corpus
 case_ 1 'deadly signal' "$work/finds_fault" corpus
 case_ 1 'was not built' "$work/missing" corpus
+# An emulator registered for i386 programs, in a stand-in for the kernel's binfmt_misc folder;
+# one registered for other programs changes nothing.
+mkdir "$work/binfmt"
+printf 'enabled\ninterpreter /usr/bin/qemu-arm\nflags: F\noffset 0\nmagic 7f454c4601010100000000000000000002002800\n' \
+  >"$work/binfmt/qemu-arm"
+BINFMT_MISC_DIR="$work/binfmt" case_ 0 '^ran with corpus$' "$work/clean" corpus
+printf 'enabled\ninterpreter /usr/bin/qemu-i386\nflags: F\noffset 0\nmagic 7f454c4601010100000000000000000002000300\n' \
+  >"$work/binfmt/qemu-i386"
+BINFMT_MISC_DIR="$work/binfmt" case_ 77 "^SKIP \[fuzz.stand_in\]: .*only through the system's emulator /usr/bin/qemu-i386$" "$work/clean" corpus
 [ "$failures" -eq 0 ] || exit 1
 echo "run_32bit.sh decided every case as expected"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs a 32-bit fuzzer where this machine runs 32-bit programs. Where it cannot (the kernel
-# refuses them, or their loader is missing), or where the fuzzer could not be built, it says
-# why in a `SKIP [NAME]: ...` line and ends with status 77, which ctest shows as skipped.
+# Runs a 32-bit fuzzer where this machine runs 32-bit programs natively. Where it does not (the
+# kernel refuses them or hands them to an emulator, or their loader is missing), or where the
+# fuzzer could not be built, it says why in a `SKIP [NAME]: ...` line and ends with status 77,
+# which ctest shows as skipped.
 #
 #   run_32bit.sh NAME FUZZER ARGUMENTS...   the fuzzer's own arguments follow its path
 #   run_32bit.sh NAME --skip REASON         the build found it cannot make the fuzzer
@@ -18,6 +19,24 @@ skip() {
 if [ ! -x "$fuzzer" ]; then
   printf '%s: the fuzzer %s was not built\n' "$name" "$fuzzer" >&2
   exit 1
+fi
+
+# Prints the program the kernel hands i386 programs to, when a binfmt_misc entry takes them: it
+# is asked before the kernel's own loader, so they would run emulated, many times slower, and
+# the sanitizers' memory layout on unsure ground.
+i386_handler() {
+  local entry
+  for entry in "${BINFMT_MISC_DIR:-/proc/sys/fs/binfmt_misc}"/*; do
+    [ "$(head -n 1 "$entry" 2>/dev/null)" = enabled ] || continue
+    # An i386 ELF header: class 1, little-endian, e_machine 3 at bytes 18 and 19.
+    awk '/^magic / && substr($2, 1, 12) == "7f454c460101" && substr($2, 37, 4) == "0300" { found = 1 }
+      /^interpreter / { interpreter = $2 }
+      END { if (found) printf "%s", interpreter; exit !found }' "$entry" && return 0
+  done
+  return 1
+}
+if handler=$(i386_handler); then
+  skip "this machine runs 32-bit programs only through the system's emulator $handler"
 fi
 
 # Starting it decides: the shell answers 126 when the kernel will not execute the file and 127
