@@ -60,6 +60,9 @@ struct ExtractRun {
   bool hasDescriptor;          // the current entry is followed by a data descriptor
   bool overwrite;              // replace existing files without asking
   bool running;
+  // The folder is a text whose environment variables could not be expanded, kept as given:
+  // Unzip refuses it until the user changes it.
+  bool folderUnexpanded;
   // The drive letter a folder of this run was found or made on, 0 before the first: its
   // drive needs no further check (a check is a round trip to a system service).
   char provenDrive;

@@ -1,7 +1,6 @@
 // The Unzip command runs a whole extraction inside the dialog's command handling; the meter
 // takes the status line's place, at once for big archives and after a short delay for small
 // ones, so that a quick run does not flash it.
-#include "app/default_folder.h"
 #include "app/installer.h"
 #include "app/unzip_folder.h"
 #include "base/report.h"
@@ -42,15 +41,13 @@ static void StopMeterTimer(HWND dialog) {
 static bool AcceptFolder(HWND dialog, ExtractRun* run) {
   char folder[kFolderChars + 1];
   GetItemText(dialog, CTL_FOLDER, folder, sizeof folder);
-  bool expanded = SetUnzipFolder(run, folder);
-  const char* problem = nullptr;
-  if (folder[0] == 0) {
-    problem = MessageText(MSG_NO_FOLDER);
-  } else if (!expanded || FolderNameUnusable(run->folder)) {
-    problem = MessageText(MSG_UNUSABLE_FOLDER);
+  int problem = MSG_NO_FOLDER;
+  if (folder[0] != 0) {
+    if (TakeTypedFolder(run, folder)) return true;
+    problem = MSG_UNUSABLE_FOLDER;
   }
-  if (problem != nullptr) ShowMessageBox(problem, MB_ICONERROR);
-  return problem == nullptr;
+  ShowMessageBox(MessageText(problem), MB_ICONERROR);
+  return false;
 }
 
 // A failed run, an unattended one and one after which a program runs close the dialog; the
