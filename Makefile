@@ -29,7 +29,8 @@ test: build
 	ctest --test-dir build/host --output-on-failure
 	@# ctest names a skipped test but not why; each one said it in its log, and each
 	@# architecture's route test how that architecture ran.
-	@grep -h '^ROUTE \[\|^SKIP \[' build/host/Testing/Temporary/LastTest.log || true
+	@grep -h '^ROUTE \[\|^SKIP \[' build/fuzz/Testing/Temporary/LastTest.log \
+	  build/host/Testing/Temporary/LastTest.log || true
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install build/host --prefix "$(PREFIX)"

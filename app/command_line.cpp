@@ -58,11 +58,14 @@ void ParseCommandLine(ExtractRun* run, char* arguments) {
   if (found != kAutoOption) return;
   Process.autoUnzip = true;
 
-  const char* folder = option + 4;
+  char* folder = option + 4;
   while (*folder == ' ') ++folder;
   if (*folder == 0) return;
-  bool quoted = *folder == '"';
-  if (quoted) ++folder;
-  // A longer text is cut to the folder's 260 characters rather than overrun it.
-  SetUnzipFolder(run, folder, quoted ? '"' : 0);
+  // A quoted folder ends at its closing quote.
+  if (*folder == '"') {
+    char* close = ++folder;
+    while (*close != 0 && *close != '"') ++close;
+    *close = 0;
+  }
+  SetUnzipFolderExpanded(run, folder);
 }

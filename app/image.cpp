@@ -97,7 +97,7 @@ static void ReadHeaderBlock(ExtractRun* run) {
   const char* caption = NextString(&at, end, hasCaption ? kCaptionSize : kHeaderBlockMax);
   const char* info = NextString(&at, end, kInfoTextSize);
 
-  SetUnzipFolder(run, folder);
+  SetUnzipFolderExpanded(run, folder);
   if (*opening != 0) {
     Process.openingMessage = static_cast<char*>(SysAlloc(kOpeningMessageSize));
     if (Process.openingMessage != nullptr) TextCopy(Process.openingMessage, opening, kOpeningMessageSize);

@@ -13,6 +13,8 @@ bool StartUp(ExtractRun* run, const char* arguments, int declined);
 // The unattended choice that ParseCommandLine will make, made early without changing the text:
 // the command line's AUTO or NOAUTO, otherwise SFX_AUTO_UNZIP.
 bool AsksAutoUnzip(char* arguments);
+// Reads the AUTO or NOAUTO option and the AUTO folder; upper-cases the option word and ends a
+// quoted folder at its closing quote, both in the argument text itself.
 void ParseCommandLine(ExtractRun* run, char* arguments);
 char* SplitCommandLine(char* commandLine);   // the argument text after the program name
 // Prepares the run and opens the image as its archive; reads the HeaderBlock's settings.

@@ -3,15 +3,23 @@
 #include "app/default_folder.h"
 #include "base/text.h"
 
-bool SetUnzipFolder(ExtractRun* run, const char* text, char end) {
-  char given[kFolderChars + 1];
-  TextCopy(given, text, sizeof given);
-  char* at = given;
-  while (*at != 0 && *at != end) ++at;
-  *at = 0;
-  if (SysExpandFolderText(given, run->folder, sizeof run->folder)) return true;
-  TextCopy(run->folder, given, sizeof run->folder);
-  return false;
+void SetUnzipFolder(ExtractRun* run, const char* text) {
+  TextCopy(run->folder, text, sizeof run->folder);
+  run->folderUnexpanded = false;
+}
+
+void SetUnzipFolderExpanded(ExtractRun* run, const char* text) {
+  // The system writes what it could expand even when it fails: the text is then kept as given.
+  bool expanded = SysExpandFolderText(text, run->folder, sizeof run->folder);
+  if (!expanded) TextCopy(run->folder, text, sizeof run->folder);
+  run->folderUnexpanded = !expanded;
+}
+
+bool TakeTypedFolder(ExtractRun* run, const char* text) {
+  if (FolderNameUnusable(text) || (run->folderUnexpanded && TextEqual(text, run->folder)))
+    return false;
+  SetUnzipFolder(run, text);
+  return true;
 }
 
 void CompleteUnzipFolder(ExtractRun* run) {

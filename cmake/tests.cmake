@@ -23,6 +23,8 @@ if(UNIT_SOURCES AND NOT SFX_FUZZ)
 endif()
 
 if(SFX_FUZZ)
+  # Every fuzzer runs for the same time with the same limits.
+  set(FUZZ_LIMITS -max_total_time=30 -timeout=10 -rss_limit_mb=2048)
   file(GLOB FUZZ_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/fuzz/*_fuzzer.cpp")
   foreach(source ${FUZZ_SOURCES})
     get_filename_component(name "${source}" NAME_WE)
@@ -42,9 +44,9 @@ if(SFX_FUZZ)
     set(found "${CMAKE_BINARY_DIR}/fuzz-found/${name}")
     file(MAKE_DIRECTORY "${found}")
     add_test(NAME fuzz.${name}
-      COMMAND ${name} -max_total_time=30 -timeout=10 -rss_limit_mb=2048
-              "${found}" "${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name}")
+      COMMAND ${name} ${FUZZ_LIMITS} "${found}" "${CMAKE_SOURCE_DIR}/tests/fuzz/corpus/${name}")
   endforeach()
+  include("${CMAKE_SOURCE_DIR}/cmake/fuzz32.cmake")
 endif()
 
 # End-to-end: every tests/e2e/*.sh runs the real stub under Wine, once for each architecture

@@ -64,6 +64,9 @@ struct ExtractRun {
   bool overwrite;              // replace existing files without asking
   bool running;
   bool utf8Name;               // the current entry's name is UTF-8 (general-purpose bit 11)
+  // The folder is a text whose environment variables could not be expanded, kept as given:
+  // Unzip refuses it until the user changes it.
+  bool folderUnexpanded;
   // The drive letter a folder of this run was found or made on, 0 before the first: its
   // drive needs no further check (a check is a round trip to a system service).
   char provenDrive;

@@ -11,6 +11,11 @@ packages=(
   python3 python3-pefile zip unzip libarchive-tools 7zip hyperfine time locales mtools man-db dpkg-dev
   osslsigncode openssl
 )
+# The decoder's 32-bit fuzzer: clang -m32 links against these (the i386 fuzzer and sanitizer
+# runtimes come with libclang-rt-14-dev); the C++ library's headers match the g++ clang finds.
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  packages+=(libc6-dev-i386 lib32stdc++-12-dev)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -26,8 +26,13 @@ void MeterLabel(char* to, unsigned size) {
   FormatText(to, size, MessageText(MSG_UNZIPPING), currentFile != nullptr ? BaseName(currentFile) : "");
 }
 
+// Set by each new name, cleared when the label showing it is drawn.
+static bool labelChanged;
+
 void ShowCurrentFile(const char* name) {
   currentFile = name;
+  labelChanged = true;
+  LookAtNextPiece();
   // A shown meter paints the label itself, at its next refresh.
   if (Ui.meterShown) return;
   char label[292];
@@ -37,24 +42,31 @@ void ShowCurrentFile(const char* name) {
   InvalidateRect(GetDlgItem(window, CTL_STATUS), nullptr, FALSE);
 }
 
-// The tick count at the meter's last paint. A refresh comes every 64 KB, hundreds of times a
-// second, and each paint costs several round trips to the server under Wine; ten paints a
-// second move the bar and the label as smoothly as the eye follows them. The run's end sets
-// the meter itself.
+// A refresh comes every 64 KB, and each paint costs several round trips to the server under
+// Wine. The meter is painted only when what it shows changes, its whole percentage or the
+// current file's name, so a run paints at most once per percent and per file however slow
+// its machine is; and at most ten times a second, which moves the bar and the label as
+// smoothly as the eye follows them on a fast one. A change held back by the ceiling is drawn
+// at a later refresh; the run's end sets the meter itself.
 static DWORD lastPaint;
 static const DWORD kPaintInterval = 100;   // milliseconds
+static unsigned paintedPercent;
 
 // A shown meter repaints itself, label included, when its position is set. While the meter is
 // hidden, the dialog is brought up to date for the status line instead.
 void RefreshMeter(unsigned percent) {
   HWND window = HWND(Process.mainWindow);
   if (!Ui.meterShown) {
-    UpdateWindow(window);
+    if (labelChanged) UpdateWindow(window);
+    labelChanged = false;
     return;
   }
+  if (percent == paintedPercent && !labelChanged) return;
   DWORD now = GetTickCount();
   if (now - lastPaint < kPaintInterval) return;
   lastPaint = now;
+  paintedPercent = percent;
+  labelChanged = false;
   SendDlgItemMessageA(window, CTL_METER, MTR_SETPOS, percent, 0);
 }
 

@@ -68,6 +68,7 @@ void BrowseForFolder(HWND dialog);
 // Progress meter.
 LRESULT CALLBACK MeterWndProc(HWND meter, UINT message, WPARAM wParam, LPARAM lParam);
 void MeterLabel(char* to, unsigned size);
+void LookAtNextPiece();   // a new file: its first piece looks at the queue, tick allowing
 
 // Password dialog, shown before a run that will want a password (the Unzip command decides);
 // the run gets the confirmed password. False when the user cancelled.

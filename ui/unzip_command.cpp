@@ -1,7 +1,6 @@
 // The Unzip command runs a whole extraction inside the dialog's command handling; the meter
 // takes the status line's place, at once for big archives and after a short delay for small
 // ones, so that a quick run does not flash it.
-#include "app/default_folder.h"
 #include "app/installer.h"
 #include "app/unzip_folder.h"
 #include "base/report.h"
@@ -37,25 +36,18 @@ static void StopMeterTimer(HWND dialog) {
   Ui.meterTimer = 0;
 }
 
-static void Repaint(HWND dialog) {
-  InvalidateRect(dialog, nullptr, FALSE);
-  UpdateWindow(dialog);
-}
-
 // The folder field's text becomes the run's folder; false when it cannot be used, and the user
 // has been told why.
 static bool AcceptFolder(HWND dialog, ExtractRun* run) {
   char folder[kFolderChars + 1];
   GetItemText(dialog, CTL_FOLDER, folder, sizeof folder);
-  bool expanded = SetUnzipFolder(run, folder);
-  const char* problem = nullptr;
-  if (folder[0] == 0) {
-    problem = MessageText(MSG_NO_FOLDER);
-  } else if (!expanded || FolderNameUnusable(run->folder)) {
-    problem = MessageText(MSG_UNUSABLE_FOLDER);
+  int problem = MSG_NO_FOLDER;
+  if (folder[0] != 0) {
+    if (TakeTypedFolder(run, folder)) return true;
+    problem = MSG_UNUSABLE_FOLDER;
   }
-  if (problem != nullptr) ShowMessageBox(problem, MB_ICONERROR);
-  return problem == nullptr;
+  ShowMessageBox(MessageText(problem), MB_ICONERROR);
+  return false;
 }
 
 // A failed run, an unattended one and one after which a program runs close the dialog; the
@@ -90,9 +82,12 @@ static void Extract(HWND dialog, ExtractRun* run) {
   extractedBefore = true;
   StopMeterTimer(dialog);
   SetMeter(dialog, MTR_SETPOS, 100);
-  Repaint(dialog);
+  // The full bar, and then the dialog without it, come on screen by painting only what
+  // changed: invalidating the whole dialog painted every control again, twice, to show the
+  // same pixels (under Wine about 90 server round trips each time).
+  UpdateWindow(dialog);
   if (Ui.meterShown) ShowItem(dialog, CTL_METER, SW_HIDE);
-  Repaint(dialog);
+  UpdateWindow(dialog);
   SetItemText(dialog, CTL_STATUS, "");
   ReportResult(dialog, run, result);
 }

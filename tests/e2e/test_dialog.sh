@@ -117,6 +117,30 @@ exit=0"
 expect_line "control: id=1 class=Button state=visible,enabled text=&Unzip"
 expect_line "control: id=2 class=Button state=visible,enabled,default text=&Close"
 
+e2e_case "a default folder with an unset variable is refused until the user types another, whose '%' are its own"
+build_sfx unset.exe "$SMALL" --default-folder '%SFX_E2E_UNSET%\sfx-e2e'
+OUT="$(make_test_dir out-percent)"
+run_driver --env 'SFX_E2E_UNSET=' --env 'SFX_E2E_SET=C:\elsewhere' -- "$SFX" <<END
+window
+press Unzip
+window unsupported
+press OK
+press Unzip
+window unsupported
+press OK
+settext 106 $(winpath "$OUT")\%SFX_E2E_SET%
+press Unzip
+window
+press OK
+press Close
+exit
+END
+expect_output_without '^control: |^dialog: ' "$(box "$CAPTION" 'The selected folder contains unsupported\ncharacters, please choose a different folder.' OK OK error)
+$(box "$CAPTION" 'The selected folder contains unsupported\ncharacters, please choose a different folder.' OK OK error)
+$(box "$CAPTION" '2 file(s) unzipped successfully' OK OK none)
+exit=0"
+[ -f "$OUT/%SFX_E2E_SET%/sub/b.txt" ] || fail "nothing was unzipped into the folder named %SFX_E2E_SET%"
+
 e2e_case "Help names the file, About shows the information text"
 run_driver -- "$E2E_TMP/setup.exe" <<'END'
 window

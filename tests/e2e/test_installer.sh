@@ -118,6 +118,19 @@ for way in default auto; do
   esac
 done
 
+e2e_case "an unset variable in the -AUTO folder is refused as an unusable folder"
+rm -f "$RECORD"
+run_driver --env 'SFX_E2E_UNSET=' -- "$E2E_TMP/run0.exe" -AUTO '%SFX_E2E_UNSET%\sfx-e2e-unset' <<'END'
+window unsupported
+press OK
+show Unzip to
+press Close
+exit
+END
+expect_line 'text=The selected folder contains unsupported\ncharacters, please choose a different folder.'
+expect_line "exit=1"
+expect_probe_idle
+
 e2e_case "temporary mode waits for the program's child and leaves no folder behind"
 rm -f "$RECORD"
 run_driver -- "$E2E_TMP/temp.exe" <<<"exit"

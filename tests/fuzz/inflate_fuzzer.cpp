@@ -12,6 +12,12 @@
 
 #include "decode/decode.h"
 
+// A build for one word size says so, so that an option gone astray cannot quietly turn it into
+// a second run of the host's word.
+#ifdef FUZZ_WORD_BITS
+static_assert(8 * sizeof(uintptr_t) == FUZZ_WORD_BITS, "the fuzzer has the word size it tests");
+#endif
+
 namespace {
 
 InflateState* state;
@@ -34,10 +40,12 @@ void CheckResult(int result) {
   }
 }
 
-// Each piece is a copy of its own, so that a read past it is caught.
+// Each piece is a copy of its own, in a block of exactly its size, so that a read past it is
+// caught: refilling the same vector would keep the larger block of an earlier piece, and a
+// read past the last, shorter piece would land in it unseen.
 uint32_t RefillPiece(ByteSource* input) {
   size_t count = restSize < pieceSize ? restSize : pieceSize;
-  piece.assign(rest, rest + count);
+  piece = std::vector<unsigned char>(rest, rest + count);
   rest += count;
   restSize -= count;
   input->current = piece.data();

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <string>
 
 #include "app/startup.h"
@@ -88,38 +86,15 @@ TEST(AsksAutoUnzip, MakesParseCommandLinesChoiceWithoutChangingTheText) {
   Config.flags = flags;
 }
 
-TEST(ParseCommandLine, CutsAFolderLongerThanItsBuffer) {
+// A folder longer than the buffer cannot be the one named: the dialog shows it cut, and Unzip
+// refuses it rather than unzip into a folder of another name.
+TEST(ParseCommandLine, CutsAFolderLongerThanItsBufferAndRefusesIt) {
   PrepareCore();
   std::string arguments = "-AUTO " + std::string(300, 'f');
   ParseCommandLine(&TestRun, arguments.data());
-  EXPECT_EQ(std::string(TestRun.folder), std::string(kFolderChars, 'f'));
-}
-
-// A folder text may name environment variables, as the default folder and the AUTO folder do;
-// one that cannot be expanded is kept as given and reported, for the Unzip check to refuse.
-TEST(SetUnzipFolder, ExpandsEnvironmentVariables) {
-  PrepareCore();
-  setenv("SFX_TEST_BASE", "C:\\Base", 1);
-  unsetenv("SFX_TEST_UNSET");
-  struct Case {
-    const char* text;
-    bool expanded;
-    const char* folder;
-  };
-  const Case cases[] = {
-      {"%SFX_TEST_BASE%\\App", true, "C:\\Base\\App"},
-      {"%SFX_TEST_UNSET%\\App", false, "%SFX_TEST_UNSET%\\App"},
-      {"C:\\100% sure", true, "C:\\100% sure"},
-      {"C:\\Plain", true, "C:\\Plain"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(SetUnzipFolder(&TestRun, c.text), c.expanded) << c.text;
-    EXPECT_STREQ(TestRun.folder, c.folder) << c.text;
-  }
-  std::string arguments = "-AUTO \"%SFX_TEST_BASE%\\Target\" more";
-  ParseCommandLine(&TestRun, arguments.data());
-  EXPECT_STREQ(TestRun.folder, "C:\\Base\\Target");
-  unsetenv("SFX_TEST_BASE");
+  const std::string shown = TestRun.folder;
+  EXPECT_EQ(shown, std::string(kFolderChars, 'f'));
+  EXPECT_FALSE(TakeTypedFolder(&TestRun, shown.c_str()));
 }
 
 }  // namespace

@@ -240,4 +240,14 @@ TEST_F(UnsfxTarget, NamesTheCommandAnInstallerImageWouldRun) {
   }
 }
 
+// The folder is given on a Linux command line, where '%' names nothing: a path holding what the
+// self-extractor would read as a variable is a folder of that very name.
+TEST_F(UnsfxTarget, TakesAFolderPathWithPercentSignsAsItStands) {
+  WriteFileBytes(dir_ / "src/a.txt", "alpha\n");
+  const std::string target = dir_ / "out%PATH%";
+  const Outcome unpacked = Unsfx("", Build("src"), target);
+  EXPECT_EQ(unpacked.exitCode, 0) << unpacked.err;
+  EXPECT_EQ(ReadTree(target), (std::map<std::string, std::string>{{"a.txt", "alpha\n"}}));
+}
+
 }  // namespace

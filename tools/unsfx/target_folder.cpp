@@ -35,12 +35,8 @@ bool OpenTarget(ExtractRun* run, const std::string& folder, const sfxtools::Code
     close(descriptor);
     return false;
   }
-  // The self-extractor expands %NAME% in a folder; a Linux path is taken as it is, or not at all.
-  if (!SetUnzipFolder(run, path.c_str()) || path != run->folder) {
-    fprintf(stderr, "unsfx: a folder path with %%NAME%% in it is not taken: %s\n", path.c_str());
-    close(descriptor);
-    return false;
-  }
+  // A Linux path is taken as it stands: a '%' in it names no variable.
+  SetUnzipFolder(run, path.c_str());
   HostSetRoot(run->folder, descriptor, Utf8Names(page));
   return true;
 }
