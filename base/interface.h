@@ -8,10 +8,6 @@ struct ExtractRun;   // extract/run.h: the dialog's Unzip command extracts with 
 
 // Any box: `owner` is a window handle or null; the style and the answer use the Win32 values.
 int ShowBox(void* owner, const char* text, const char* caption, unsigned style);
-// A box of the self-extractor's, as ShowMessageBox (report.h) shows one, whose text is in the
-// ANSI code page up to byte `utf8At` and in UTF-8 from there on (a question naming a name stored
-// as UTF-8), so that it shows every character of the name.
-int ShowMixedBox(const char* text, unsigned utf8At, unsigned style);
 
 // Start-up and shutdown.
 void PrepareInterface(void* instance);   // dialog font, cursors, shell functions

@@ -1,6 +1,4 @@
 // What start-up needs of the user interface, its boxes, and the process-wide handles it keeps.
-#include "base/report.h"
-#include "base/utf8.h"
 #include "ui/ui.h"
 
 UiHandles Ui;
@@ -44,19 +42,6 @@ void ReleaseInterface() {
 
 int ShowBox(void* owner, const char* text, const char* caption, unsigned style) {
   return MessageBoxA(HWND(owner), text, caption, style);
-}
-
-// Room for the longest message, and its caption after it. Static, as the paths' memory: there
-// from the start, and off the stack.
-static uint16_t wideText[kMessageBufferSize + 64];
-
-// A text that does not convert (a name that is not UTF-8) is shown as bytes.
-int ShowMixedBox(const char* text, unsigned utf8At, unsigned style) {
-  if (MixedToUtf16(text, utf8At, wideText, kMessageBufferSize) < 0) return ShowMessageBox(text, style);
-  uint16_t* caption = wideText + kMessageBufferSize;
-  Utf8ToUtf16(kSfxCaption, caption, 64);   // ASCII
-  return MessageBoxW(HWND(Process.mainWindow), reinterpret_cast<LPCWSTR>(wideText),
-                     reinterpret_cast<LPCWSTR>(caption), style);
 }
 
 void ShowWaitCursor(bool wait) { SetCursor(wait ? Ui.waitCursor : Ui.arrowCursor); }

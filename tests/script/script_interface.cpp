@@ -6,7 +6,6 @@
 #include <utility>
 #include "app/installer.h"
 #include "base/interface.h"
-#include "base/report.h"
 #include "extract/extract.h"
 #include "platform/host/host_script.h"
 
@@ -59,12 +58,6 @@ int ShowBox(void* owner, const char* text, const char* caption, unsigned style) 
   boxes.push_back(HostBox{owner, caption != nullptr ? caption : "", text != nullptr ? text : "",
                           style, answer});
   if (onShow) onShow();
-  return answer;
-}
-
-int ShowMixedBox(const char* text, unsigned utf8At, unsigned style) {
-  const int answer = ShowMessageBox(text, style);
-  boxes.back().utf8At = int(utf8At);
   return answer;
 }
 

@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include "base/interface.h"
-#include "base/report.h"
 #include "base/state.h"
 #include "extract/extract.h"
 #include "platform/host/target_root.h"
@@ -80,9 +79,6 @@ int ShowBox(void*, const char* text, const char* caption, unsigned style) {
 }
 
 bool PollAbort() { return CaughtInterruption() != 0; }
-// The terminal already shows a UTF-8 entry's names as they are (Readable).
-int ShowMixedBox(const char* text, unsigned, unsigned style) { return ShowMessageBox(text, style); }
-
 void ShowCurrentFile(const char*) {}
 void RefreshMeter(unsigned) {}
 void RefreshMeterBeforeQuestion(unsigned) {}
