@@ -140,17 +140,10 @@ emulated_command() {
 
 # The handler through which the system itself runs 32-bit programs, when the kernel cannot
 # and one is registered (binfmt_misc): they run then, but emulated, not natively.
+. "$(dirname "${BASH_SOURCE[0]}")/../i386_binfmt.sh"
 system_emulator() {
   [ "$SFX_ARCH" = 32 ] || return 0
-  local entry
-  for entry in /proc/sys/fs/binfmt_misc/*; do
-    [ "$(head -n 1 "$entry" 2>/dev/null)" = enabled ] || continue
-    # An i386 ELF header: class 1, little-endian, e_machine 3 at bytes 18 and 19.
-    awk '/^magic / && substr($2, 1, 12) == "7f454c460101" && substr($2, 37, 4) == "0300" { found = 1 }
-      /^interpreter / { interpreter = $2 }
-      END { if (found) printf "%s", interpreter; exit !found }' "$entry" && return 0
-  done
-  return 0
+  i386_binfmt_handler || true
 }
 
 # Why 32-bit programs cannot run emulated here, or nothing when they can.

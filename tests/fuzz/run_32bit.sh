@@ -21,21 +21,10 @@ if [ ! -x "$fuzzer" ]; then
   exit 1
 fi
 
-# Prints the program the kernel hands i386 programs to, when a binfmt_misc entry takes them: it
-# is asked before the kernel's own loader, so they would run emulated, many times slower, and
-# the sanitizers' memory layout on unsure ground.
-i386_handler() {
-  local entry
-  for entry in "${BINFMT_MISC_DIR:-/proc/sys/fs/binfmt_misc}"/*; do
-    [ "$(head -n 1 "$entry" 2>/dev/null)" = enabled ] || continue
-    # An i386 ELF header: class 1, little-endian, e_machine 3 at bytes 18 and 19.
-    awk '/^magic / && substr($2, 1, 12) == "7f454c460101" && substr($2, 37, 4) == "0300" { found = 1 }
-      /^interpreter / { interpreter = $2 }
-      END { if (found) printf "%s", interpreter; exit !found }' "$entry" && return 0
-  done
-  return 1
-}
-if handler=$(i386_handler); then
+# A binfmt_misc handler would run them emulated, many times slower, and the sanitizers'
+# memory layout on unsure ground.
+. "$(dirname "$0")/../i386_binfmt.sh"
+if handler=$(i386_binfmt_handler); then
   skip "this machine runs 32-bit programs only through the system's emulator $handler"
 fi
 
