@@ -16,7 +16,8 @@ static const uint16_t* WidePath(ExtractRun* run, const char* path) {
   uint16_t* wide = run->widePath;
   const unsigned ansiCount = utf8 ? run->nameStart : length;
   int units = SysAnsiToWide(path, ansiCount, wide, kWidePathUnits);
-  if (units >= 0 && utf8) units = Utf8ToUtf16(path + ansiCount, wide + units, kWidePathUnits - units);
+  // The rest, UTF-8 or nothing, terminates the path.
+  if (units >= 0) units = Utf8ToUtf16(path + ansiCount, wide + units, kWidePathUnits - units);
   if (units < 0) wide[0] = 0;
   return wide;
 }
