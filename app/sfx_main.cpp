@@ -64,11 +64,8 @@ static void RunDialogFromTable(ExtractRun* run) {
 }
 
 static void Shutdown() {
-  SysFree(Process.caption);
-  SysFree(Process.infoText);
-  SysFree(Process.messageBuffer);
   SysFree(MessageTable);
-  Process.caption = Process.infoText = Process.messageBuffer = MessageTable = nullptr;
+  MessageTable = nullptr;
   ReleaseInterface();
 }
 

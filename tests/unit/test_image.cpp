@@ -268,10 +268,7 @@ class ProgramEndings : public ImageChecks {
   // Starts the image as the stub would start itself: SfxMain, from its own record and file.
   int RunProgram(const std::string& image, const std::string& arguments) {
     ReleaseStartupState();
-    for (char** block : {&Process.caption, &Process.infoText, &Process.messageBuffer}) {
-      SysFree(*block);
-      *block = nullptr;
-    }
+    Process.caption[0] = Process.infoText[0] = 0;   // as in a new process
     std::string path = folder_ / "setup.exe";
     WriteFileBytes(path, image);
     long at = FindConfigRecord(reinterpret_cast<const unsigned char*>(image.data()), image.size());

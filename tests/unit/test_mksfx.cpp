@@ -205,7 +205,7 @@ class Mksfx : public ::testing::Test {
     Config = RecordOf(image);
     strncpy(Process.selfPath, path.c_str(), sizeof Process.selfPath - 1);
     TestRun.folder[0] = 0;
-    for (char** block : {&Process.caption, &Process.infoText, &Process.messageBuffer}) SysFree(*block);
+    Process.caption[0] = Process.infoText[0] = 0;   // as in a new process
     const bool started = StartUp(&TestRun, "", kExitDeclined);
     EXPECT_TRUE(HostBoxes().empty()) << HostBoxes().front().text;
     if (TestRun.archiveFile != 0) SysClose(TestRun.archiveFile);
