@@ -98,10 +98,7 @@ static void ReadHeaderBlock(ExtractRun* run) {
   const char* info = NextString(&at, end, kInfoTextSize);
 
   SetUnzipFolderExpanded(run, folder);
-  if (*opening != 0) {
-    Process.openingMessage = static_cast<char*>(SysAlloc(kOpeningMessageSize));
-    if (Process.openingMessage != nullptr) TextCopy(Process.openingMessage, opening, kOpeningMessageSize);
-  }
+  TextCopy(Process.openingMessage, opening, kOpeningMessageSize);
   if (hasCaption) TextCopy(Process.caption, caption, kCaptionSize);
   if (runsProgram) TextCopy(Process.command, command, kCommandSize);
   TextCopy(Process.infoText, info, kInfoTextSize);

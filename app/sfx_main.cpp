@@ -39,16 +39,13 @@ static void FindSelfPath() {
 
 // Shows the opening message; false when the user declined to go on.
 static bool GreetUser() {
-  if (Process.openingMessage == nullptr) return true;
+  if (*Process.openingMessage == 0) return true;
   const char* caption = kSfxCaption;
   if ((Config.flags & SFX_HAS_CAPTION) && *Process.caption != 0) caption = Process.caption;
   unsigned buttons = MB_OK;
   if (Config.flags & SFX_MSG_ASK) buttons = (Config.flags & SFX_MSG_OKCANCEL) ? MB_OKCANCEL : MB_YESNO;
   int answer = ShowBox(nullptr, Process.openingMessage, caption, buttons | MB_TASKMODAL);
-  if (answer == IDNO || answer == IDCANCEL) return false;
-  SysFree(Process.openingMessage);
-  Process.openingMessage = nullptr;
-  return true;
+  return answer != IDNO && answer != IDCANCEL;
 }
 
 // The main dialog runs from a private copy of its template: 1024 bytes from its entry on.

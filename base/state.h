@@ -21,9 +21,9 @@ struct ProcessState {
   bool programDue;             // a run extracted every entry and the image names a program
   int exitCode;                // the process's exit code should it end now (ExitCodes)
   void* mainWindow;            // owner of every box once the main dialog exists
-  char* openingMessage;        // null when the HeaderBlock has none
   // Uninitialised data, as the rest of this state: it takes no room in the file, and no call
   // makes it or gives it back.
+  char openingMessage[kOpeningMessageSize];   // "" when the HeaderBlock has none
   char caption[kCaptionSize];
   char infoText[kInfoTextSize];
   char messageBuffer[kMessageBufferSize];

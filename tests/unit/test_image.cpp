@@ -93,12 +93,12 @@ class ImageChecks : public ::testing::Test {
     PrepareCore();   // leave the state other tests expect
   }
 
-  // Start-up allocates the buffers and the table itself.
+  // Start-up allocates the run's memory and the table itself, and fills the opening message.
   static void ReleaseStartupState() {
     ReleaseRun(&TestRun);
     SysFree(MessageTable);
-    SysFree(Process.openingMessage);
-    MessageTable = Process.openingMessage = nullptr;
+    MessageTable = nullptr;
+    Process.openingMessage[0] = 0;
   }
 
   // Writes the image and runs the start-up checks over it as the stub would, reading its own
@@ -207,7 +207,6 @@ TEST_F(ImageChecks, ReadsTheSettingsTexts) {
   EXPECT_STREQ(TestRun.folder, "C:\\Out");
   EXPECT_STREQ(Process.caption, "My caption");
   EXPECT_STREQ(Process.infoText, "Info text");
-  ASSERT_NE(Process.openingMessage, nullptr);
   EXPECT_STREQ(Process.openingMessage, "Welcome");
   EXPECT_TRUE(CheckEntryPoint());
 }

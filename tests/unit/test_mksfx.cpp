@@ -210,8 +210,7 @@ class Mksfx : public ::testing::Test {
     EXPECT_TRUE(HostBoxes().empty()) << HostBoxes().front().text;
     if (TestRun.archiveFile != 0) SysClose(TestRun.archiveFile);
     TestRun.archiveFile = 0;
-    SysFree(Process.openingMessage);
-    Process.openingMessage = nullptr;
+    Process.openingMessage[0] = 0;
     return started;
   }
 
