@@ -49,14 +49,13 @@ static bool GreetUser() {
 }
 
 // The main dialog runs from a private copy of its template: 1024 bytes from its entry on.
+// Uninitialised data, which takes no room in the file and no call to make.
+static unsigned char templateCopy[1024];
+
 static void RunDialogFromTable(ExtractRun* run) {
-  const unsigned kTemplateCopy = 1024;
-  unsigned char* copy = static_cast<unsigned char*>(SysAlloc(kTemplateCopy));
-  if (copy == nullptr) return;
   const unsigned char* from = reinterpret_cast<const unsigned char*>(MessageText(MSG_MAIN_TEMPLATE));
-  for (unsigned i = 0; i < kTemplateCopy; ++i) copy[i] = from[i];
-  RunMainDialog(copy, run);
-  SysFree(copy);
+  for (unsigned i = 0; i < sizeof templateCopy; ++i) templateCopy[i] = from[i];
+  RunMainDialog(templateCopy, run);
   Process.mainWindow = nullptr;   // gone: a later box has no owner
 }
 
