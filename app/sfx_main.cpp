@@ -48,9 +48,10 @@ static bool GreetUser() {
   return answer != IDNO && answer != IDCANCEL;
 }
 
-// The main dialog runs from a private copy of its template: 1024 bytes from its entry on.
-// Uninitialised data, which takes no room in the file and no call to make.
-static unsigned char templateCopy[1024];
+// The main dialog runs from a private copy of its template: 1024 bytes from its entry on, on
+// the 4-byte boundary the system wants a template on. Uninitialised data, which takes no room
+// in the file and no call to make.
+alignas(4) static unsigned char templateCopy[1024];
 
 static void RunDialogFromTable(ExtractRun* run) {
   const unsigned char* from = reinterpret_cast<const unsigned char*>(MessageText(MSG_MAIN_TEMPLATE));
