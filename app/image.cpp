@@ -126,8 +126,7 @@ void InitImage(ExtractRun* run) {
 }
 
 bool CheckEntryPoint() {
-  unsigned char* headers = static_cast<unsigned char*>(SysAlloc(kPeHeadersAfterLfanew));
-  if (headers == nullptr) return false;
+  unsigned char headers[kPeHeadersAfterLfanew];
   bool matches = false;
   FileHandle file = SysOpenRead(Process.selfPath, false);
   if (file != 0) {
@@ -140,6 +139,5 @@ bool CheckEntryPoint() {
     }
     SysClose(file);
   }
-  SysFree(headers);
   return matches;
 }
