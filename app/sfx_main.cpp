@@ -60,12 +60,6 @@ static void RunDialogFromTable(ExtractRun* run) {
   Process.mainWindow = nullptr;   // gone: a later box has no owner
 }
 
-static void Shutdown() {
-  SysFree(MessageTable);
-  MessageTable = nullptr;
-  ReleaseInterface();
-}
-
 // Everything after the start-up checks, under one guarded run: a failure outside an extraction
 // run ends the program.
 struct Launch {
@@ -93,7 +87,7 @@ static void GreetAndRun(void* data) {
   if (temporary) EnterTemporaryFolder(launch->run);
   RunDialogFromTable(launch->run);
   RunInstallerProgram(launch->run);
-  Shutdown();
+  ReleaseInterface();
 }
 
 int SfxMain(void* instance, void*, char* arguments, int) {

@@ -93,10 +93,9 @@ class ImageChecks : public ::testing::Test {
     PrepareCore();   // leave the state other tests expect
   }
 
-  // Start-up allocates the run's memory and the table itself, and fills the opening message.
+  // Start-up allocates the run's memory, unpacks the table and fills the opening message itself.
   static void ReleaseStartupState() {
     ReleaseRun(&TestRun);
-    SysFree(MessageTable);
     MessageTable = nullptr;
     Process.openingMessage[0] = 0;
   }

@@ -198,7 +198,6 @@ class Mksfx : public ::testing::Test {
     // Start-up allocates the extraction and settings buffers and unpacks the message table
     // itself.
     ReleaseRun(&TestRun);
-    SysFree(MessageTable);
     MessageTable = nullptr;
     const std::string path = dir_ / "started.exe";
     WriteFileBytes(path, image);
