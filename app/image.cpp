@@ -98,10 +98,7 @@ static void ReadHeaderBlock(ExtractRun* run) {
   const char* info = NextString(&at, end, kInfoTextSize);
 
   SetUnzipFolderExpanded(run, folder);
-  if (*opening != 0) {
-    Process.openingMessage = static_cast<char*>(SysAlloc(kOpeningMessageSize));
-    if (Process.openingMessage != nullptr) TextCopy(Process.openingMessage, opening, kOpeningMessageSize);
-  }
+  TextCopy(Process.openingMessage, opening, kOpeningMessageSize);
   if (hasCaption) TextCopy(Process.caption, caption, kCaptionSize);
   if (runsProgram) TextCopy(Process.command, command, kCommandSize);
   TextCopy(Process.infoText, info, kInfoTextSize);
@@ -129,8 +126,7 @@ void InitImage(ExtractRun* run) {
 }
 
 bool CheckEntryPoint() {
-  unsigned char* headers = static_cast<unsigned char*>(SysAlloc(kPeHeadersAfterLfanew));
-  if (headers == nullptr) return false;
+  unsigned char headers[kPeHeadersAfterLfanew];
   bool matches = false;
   FileHandle file = SysOpenRead(Process.selfPath, false);
   if (file != 0) {
@@ -143,6 +139,5 @@ bool CheckEntryPoint() {
     }
     SysClose(file);
   }
-  SysFree(headers);
   return matches;
 }

@@ -39,37 +39,25 @@ static void FindSelfPath() {
 
 // Shows the opening message; false when the user declined to go on.
 static bool GreetUser() {
-  if (Process.openingMessage == nullptr) return true;
+  if (*Process.openingMessage == 0) return true;
   const char* caption = kSfxCaption;
   if ((Config.flags & SFX_HAS_CAPTION) && *Process.caption != 0) caption = Process.caption;
   unsigned buttons = MB_OK;
   if (Config.flags & SFX_MSG_ASK) buttons = (Config.flags & SFX_MSG_OKCANCEL) ? MB_OKCANCEL : MB_YESNO;
   int answer = ShowBox(nullptr, Process.openingMessage, caption, buttons | MB_TASKMODAL);
-  if (answer == IDNO || answer == IDCANCEL) return false;
-  SysFree(Process.openingMessage);
-  Process.openingMessage = nullptr;
-  return true;
+  return answer != IDNO && answer != IDCANCEL;
 }
 
-// The main dialog runs from a private copy of its template: 1024 bytes from its entry on.
+// The main dialog runs from a private copy of its template: 1024 bytes from its entry on, on
+// the 4-byte boundary the system wants a template on. Uninitialised data, which takes no room
+// in the file and no call to make.
+alignas(4) static unsigned char templateCopy[1024];
+
 static void RunDialogFromTable(ExtractRun* run) {
-  const unsigned kTemplateCopy = 1024;
-  unsigned char* copy = static_cast<unsigned char*>(SysAlloc(kTemplateCopy));
-  if (copy == nullptr) return;
   const unsigned char* from = reinterpret_cast<const unsigned char*>(MessageText(MSG_MAIN_TEMPLATE));
-  for (unsigned i = 0; i < kTemplateCopy; ++i) copy[i] = from[i];
-  RunMainDialog(copy, run);
-  SysFree(copy);
+  for (unsigned i = 0; i < sizeof templateCopy; ++i) templateCopy[i] = from[i];
+  RunMainDialog(templateCopy, run);
   Process.mainWindow = nullptr;   // gone: a later box has no owner
-}
-
-static void Shutdown() {
-  SysFree(Process.caption);
-  SysFree(Process.infoText);
-  SysFree(Process.messageBuffer);
-  SysFree(MessageTable);
-  Process.caption = Process.infoText = Process.messageBuffer = MessageTable = nullptr;
-  ReleaseInterface();
 }
 
 // Everything after the start-up checks, under one guarded run: a failure outside an extraction
@@ -99,7 +87,7 @@ static void GreetAndRun(void* data) {
   if (temporary) EnterTemporaryFolder(launch->run);
   RunDialogFromTable(launch->run);
   RunInstallerProgram(launch->run);
-  Shutdown();
+  ReleaseInterface();
 }
 
 int SfxMain(void* instance, void*, char* arguments, int) {

@@ -51,9 +51,6 @@ static void CheckSelf(void* data) {
 }
 
 bool StartUp(ExtractRun* run, const char* arguments, int declined) {
-  Process.caption = static_cast<char*>(SysAlloc(kCaptionSize));
-  Process.infoText = static_cast<char*>(SysAlloc(kInfoTextSize));
-  Process.messageBuffer = static_cast<char*>(SysAlloc(kMessageBufferSize));
   StartUpChecks checks = {run, arguments, declined, false};
   RunGuarded(CheckSelf, &checks);
   return checks.passed;

@@ -23,17 +23,17 @@ static void FindTextOffsets(const char* table) {
 // The two last bytes of the table are guards: the decoded block ends well before them.
 static const unsigned kGuardAt = kMessageTableSize - 2;
 
+// Where the texts are unpacked: uninitialised data, which takes no room in the file and no call
+// to make or give back.
+static char unpackedTable[kMessageTableSize];
+
 bool UnpackResources(InflateState* decoder) {
-  char* table = static_cast<char*>(SysAlloc(kMessageTableSize));
-  if (table == nullptr) return false;
+  char* table = unpackedTable;
   table[kGuardAt] = char(0xDE);
   table[kGuardAt + 1] = char(0xAD);
   long unpacked = InflateToMemory(decoder, PackedResources, PackedResourcesSize,
                                   reinterpret_cast<unsigned char*>(table), kGuardAt);
-  if (unpacked < 0 || table[kGuardAt] != char(0xDE) || table[kGuardAt + 1] != char(0xAD)) {
-    SysFree(table);
-    return false;
-  }
+  if (unpacked < 0 || table[kGuardAt] != char(0xDE) || table[kGuardAt + 1] != char(0xAD)) return false;
   FindTextOffsets(table);
   // The texts are stored in the OEM code page; the template after them is UTF-16.
   SysOemToAnsi(table, TextOffsets[MSG_MAIN_TEMPLATE]);

@@ -27,7 +27,7 @@ extern const unsigned char PasswordTemplate[];
 extern const unsigned PasswordTemplateSize;
 
 // Decodes with `decoder` (decode.h). False when the block does not unpack, which means the
-// stub itself is damaged, or when memory ran out.
+// stub itself is damaged.
 struct InflateState;
 bool UnpackResources(InflateState* decoder);
 const char* MessageText(int index);

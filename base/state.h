@@ -21,10 +21,12 @@ struct ProcessState {
   bool programDue;             // a run extracted every entry and the image names a program
   int exitCode;                // the process's exit code should it end now (ExitCodes)
   void* mainWindow;            // owner of every box once the main dialog exists
-  char* openingMessage;        // null when the HeaderBlock has none
-  char* caption;               // kCaptionSize bytes
-  char* infoText;              // kInfoTextSize bytes
-  char* messageBuffer;         // kMessageBufferSize bytes
+  // Uninitialised data, as the rest of this state: it takes no room in the file, and no call
+  // makes it or gives it back.
+  char openingMessage[kOpeningMessageSize];   // "" when the HeaderBlock has none
+  char caption[kCaptionSize];
+  char infoText[kInfoTextSize];
+  char messageBuffer[kMessageBufferSize];
   char selfPath[kFolderChars + 1];
   char command[kCommandSize];  // run after a complete extraction (SFX_RUN_PROGRAM), else ""
 };

@@ -14,10 +14,7 @@ static const uint16_t* WidePath(ExtractRun* run, const char* path) {
   const bool utf8 = run->utf8Name && length > run->nameStart;
   if (!Process.wideFiles || (!utf8 && length <= kNarrowPathChars)) return nullptr;
   uint16_t* wide = run->widePath;
-  const unsigned ansiCount = utf8 ? run->nameStart : length;
-  int units = SysAnsiToWide(path, ansiCount, wide, kWidePathUnits);
-  if (units >= 0 && utf8) units = Utf8ToUtf16(path + ansiCount, wide + units, kWidePathUnits - units);
-  if (units < 0) wide[0] = 0;
+  if (MixedToUtf16(path, utf8 ? run->nameStart : length, wide, kWidePathUnits) < 0) wide[0] = 0;
   return wide;
 }
 

@@ -121,7 +121,7 @@ void DecodeEntry(ExtractRun* run) {
   if (run->dataLeft > 0) {
     uint16_t method = run->header.method;
     if (method != 0 && method != 8) FatalError(MSG_BAD_METHOD);
-    ShowCurrentFile(run->targetPath);
+    ShowCurrentFile(run->targetPath, run->utf8Name);
     // A damaged Deflate stream is reported as the CRC comparison below reports a damaged
     // entry, once the file is complete. Bytes left after the stream, within the entry's
     // compressed size, are read and dropped, so that the walk goes on just after the entry's

@@ -17,31 +17,36 @@ static void AssembleSignatures(ExtractRun* run) {
   }
 }
 
+// All of a run's memory, in one block: one call to make it and one to give it back. The decoder
+// comes first, so that the block is given back through it.
+struct RunMemory {
+  InflateState decoder;
+  unsigned char input[kInputBufferSize];
+  unsigned char stage[kStageBufferSize];
+  uint16_t widePath[kWidePathUnits];
+  char targetPath[kTargetPathChars + 1];
+  char folderPath[kTargetPathChars + 1];
+  char storedName[kTargetPathChars + 1];
+};
+
 bool PrepareRun(ExtractRun* run) {
   AssembleSignatures(run);
   BuildCrcTable();
-  run->decoder = static_cast<InflateState*>(SysAlloc(sizeof(InflateState)));
-  run->input = static_cast<unsigned char*>(SysAlloc(kInputBufferSize));
-  run->stage.buffer = static_cast<unsigned char*>(SysAlloc(kStageBufferSize));
-  char* paths = static_cast<char*>(SysAlloc(3 * (kTargetPathChars + 1) + 2 * kWidePathUnits));
-  run->targetPath = paths;
-  if (paths != nullptr) {
-    run->folderPath = paths + kTargetPathChars + 1;
-    run->storedName = paths + 2 * (kTargetPathChars + 1);
-    run->widePath = reinterpret_cast<uint16_t*>(paths + 3 * (kTargetPathChars + 1));
-  }
-  return run->decoder != nullptr && run->input != nullptr && run->stage.buffer != nullptr && paths != nullptr;
+  RunMemory* memory = static_cast<RunMemory*>(SysAlloc(sizeof(RunMemory)));
+  if (memory == nullptr) return false;
+  run->decoder = &memory->decoder;
+  run->input = memory->input;
+  run->stage.buffer = memory->stage;
+  run->widePath = memory->widePath;
+  run->targetPath = memory->targetPath;
+  run->folderPath = memory->folderPath;
+  run->storedName = memory->storedName;
+  return true;
 }
 
 void ReleaseRun(ExtractRun* run) {
   SysFree(run->decoder);
-  SysFree(run->input);
-  SysFree(run->stage.buffer);
-  SysFree(run->targetPath);
-  run->targetPath = run->folderPath = run->storedName = nullptr;
-  run->widePath = nullptr;
-  run->decoder = nullptr;
-  run->input = run->stage.buffer = nullptr;
+  run->decoder = nullptr;   // the mark of a released run; PrepareRun sets every pointer again
   if (run->archiveFile != 0) SysClose(run->archiveFile);
   if (run->outputFile != 0) SysClose(run->outputFile);
   run->archiveFile = run->outputFile = 0;

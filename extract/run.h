@@ -89,6 +89,7 @@ struct ExtractRun {
 };
 
 // Readies a zeroed run: the signatures, the CRC table and the decoder's and the stages'
-// memory; false when memory ran out. ReleaseRun gives back the memory and closes the files.
+// memory; false when memory ran out. ReleaseRun gives back the memory and closes the files;
+// after it the decoder is null, and the run's other pointers are not to be followed.
 bool PrepareRun(ExtractRun* run);
 void ReleaseRun(ExtractRun* run);

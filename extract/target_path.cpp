@@ -206,7 +206,16 @@ bool ConfirmOverwrite(ExtractRun* run) {
   if (run->overwrite || !PathExists(run, run->targetPath)) return true;
   // The meter is brought up to date while the question waits.
   RefreshMeterBeforeQuestion(Percentage(run->bytesDone, Config.totalSize));
-  int answer = ShowMessageBox(ComposeMessage(MSG_OVERWRITE, run->targetPath), MB_YESNOCANCEL);
+  const char* question = ComposeMessage(MSG_OVERWRITE, run->targetPath);
+  int answer;
+  if (run->utf8Name) {
+    // The message text is ASCII up to the path, whose name is UTF-8 from nameStart on.
+    unsigned utf8At = run->nameStart;
+    for (const char* model = MessageText(MSG_OVERWRITE); *model != '%'; ++model) ++utf8At;
+    answer = ShowMixedBox(Process.mainWindow, question, utf8At, kSfxCaption, MB_YESNOCANCEL);
+  } else {
+    answer = ShowMessageBox(question, MB_YESNOCANCEL);
+  }
   if (answer == IDCANCEL) Unwind(kUnwindCancel);
   return answer == IDYES;
 }

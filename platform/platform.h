@@ -36,8 +36,8 @@ extern const unsigned kNarrowPathChars;     // the longest path the ANSI calls t
 FileHandle SysCreateFileWide(const uint16_t* path);
 bool SysPathExistsWide(const uint16_t* path);
 bool SysCreateFolderWide(const uint16_t* path);
-// `count` bytes of ANSI text to UTF-16, terminated within `capacity` units: the units before the
-// terminator, or -1 when it does not fit.
+// `count` bytes of ANSI text to UTF-16, unterminated, leaving room for a terminator within
+// `capacity` units: the units written, or -1 when they do not fit.
 int SysAnsiToWide(const char* text, unsigned count, uint16_t* to, unsigned capacity);
 // UTF-16 to ANSI, terminated within `size` bytes. False when a character has no form of its own
 // in the system's ANSI code page (a substitute or a look-alike would name another file), or when

@@ -44,4 +44,22 @@ int ShowBox(void* owner, const char* text, const char* caption, unsigned style) 
   return MessageBoxA(HWND(owner), text, caption, style);
 }
 
+// Room for the longest message, and its caption after it. Static, as the paths' memory: there
+// from the start, and off the stack.
+static WCHAR wideText[kMessageBufferSize + 64];
+
+const WCHAR* WideText(const char* text, unsigned utf8At, int* units) {
+  *units = MixedToUtf16(text, utf8At, reinterpret_cast<uint16_t*>(wideText), kMessageBufferSize);
+  return *units < 0 ? nullptr : wideText;
+}
+
+// A text that does not convert (a name refused because it is not UTF-8) is shown as bytes.
+int ShowMixedBox(void* owner, const char* text, unsigned utf8At, const char* caption, unsigned style) {
+  int units;
+  if (WideText(text, utf8At, &units) == nullptr) return ShowBox(owner, text, caption, style);
+  WCHAR* wideCaption = wideText + kMessageBufferSize;
+  Utf8ToUtf16(caption, reinterpret_cast<uint16_t*>(wideCaption), 64);   // ASCII
+  return MessageBoxW(HWND(owner), wideText, wideCaption, style);
+}
+
 void ShowWaitCursor(bool wait) { SetCursor(wait ? Ui.waitCursor : Ui.arrowCursor); }

@@ -21,6 +21,16 @@ void RegisterMeterClass(void* instance) {
 
 // The name the last ShowCurrentFile gave, null before the first: the run keeps it current.
 static const char* currentFile;
+static bool currentUtf8;
+// Room for the label with a long name's last component.
+static const unsigned kLabelSize = 292;
+
+// A label that names a UTF-8 name, in UTF-16: the message text before the name is ASCII, so the
+// whole label is UTF-8. Null for an ANSI name, or one cut short in the label, which the ANSI
+// calls show as they always have.
+static const WCHAR* WideLabel(const char* label, int* units) {
+  return currentUtf8 ? WideText(label, 0, units) : nullptr;
+}
 
 void MeterLabel(char* to, unsigned size) {
   FormatText(to, size, MessageText(MSG_UNZIPPING), currentFile != nullptr ? BaseName(currentFile) : "");
@@ -29,16 +39,25 @@ void MeterLabel(char* to, unsigned size) {
 // Set by each new name, cleared when the label showing it is drawn.
 static bool labelChanged;
 
-void ShowCurrentFile(const char* name) {
+void ShowCurrentFile(const char* name, bool utf8) {
   currentFile = name;
+  currentUtf8 = utf8;
   labelChanged = true;
   LookAtNextPiece();
   // A shown meter paints the label itself, at its next refresh.
   if (Ui.meterShown) return;
-  char label[292];
+  char label[kLabelSize];
   MeterLabel(label, sizeof label);
   HWND window = HWND(Process.mainWindow);
-  SetItemText(window, CTL_STATUS, label);
+  // Windows 9x lacks the wide call; a name is UTF-8 there only when it has no ANSI spelling,
+  // and then it is refused before it is extracted.
+  int units;
+  const WCHAR* wide = WideLabel(label, &units);
+  if (wide != nullptr) {
+    SetDlgItemTextW(window, CTL_STATUS, wide);
+  } else {
+    SetItemText(window, CTL_STATUS, label);
+  }
   InvalidateRect(GetDlgItem(window, CTL_STATUS), nullptr, FALSE);
 }
 
@@ -89,10 +108,14 @@ static void RestoreFont(HDC dc, HFONT previous) {
 
 // Fills `part` in the background colour and draws the label clipped to it.
 static void PaintPart(HDC dc, POINT at, const RECT& part, COLORREF background, COLORREF text,
-                      const char* label) {
+                      const char* label, const WCHAR* wide, int units) {
   SetBkColor(dc, background);
   SetTextColor(dc, text);
-  ExtTextOutA(dc, at.x, at.y, ETO_CLIPPED | ETO_OPAQUE, &part, label, int(TextLength(label)), nullptr);
+  if (wide != nullptr) {
+    ExtTextOutW(dc, at.x, at.y, ETO_CLIPPED | ETO_OPAQUE, &part, wide, UINT(units), nullptr);
+  } else {
+    ExtTextOutA(dc, at.x, at.y, ETO_CLIPPED | ETO_OPAQUE, &part, label, int(TextLength(label)), nullptr);
+  }
 }
 
 // One label, drawn twice: clipped to the filled part in the highlight colours, and to the
@@ -101,8 +124,10 @@ static void PaintMeter(HWND meter) {
   int range = LOWORD(GetWindowWord(meter, kRangeWord));
   int position = LOWORD(GetWindowWord(meter, kPositionWord));
   if (range == 0) range = 1, position = 0;
-  char label[100];
+  char label[kLabelSize];
   MeterLabel(label, sizeof label);
+  int units;
+  const WCHAR* wide = WideLabel(label, &units);
 
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(meter, &paint);
@@ -117,11 +142,11 @@ static void PaintMeter(HWND meter) {
   SIZE letter;
   if (GetTextExtentPoint32A(dc, "X", 1, &letter)) {
     at.y = (client.bottom - letter.cy) >> 2;   // a quarter of the free height from the top
-    PaintPart(dc, at, part, dark, light, label);
+    PaintPart(dc, at, part, dark, light, label, wide, units);
   }
   part.left = part.right;
   part.right = client.right;
-  PaintPart(dc, at, part, light, dark, label);
+  PaintPart(dc, at, part, light, dark, label, wide, units);
   RestoreFont(dc, previous);
   EndPaint(meter, &paint);
 }

@@ -13,19 +13,18 @@ static const int kPasswordRoom = 255;
 // The confirmed password: the dialog's own copy, which outlives the dialog for the next runs.
 static char* storedPassword;
 
+// Where the template is unpacked: uninitialised data, on the 4-byte boundary the system wants a
+// template on.
+alignas(4) static unsigned char dialogTemplate[kTemplateRoom];
+
 bool RunPasswordDialog(HWND owner, ExtractRun* run) {
-  // Fixed memory from the system allocator is aligned as a dialog template must be.
-  unsigned char* dialogTemplate = static_cast<unsigned char*>(SysAlloc(kTemplateRoom));
-  if (dialogTemplate == nullptr) FatalError(MSG_NO_RESOURCE_MEMORY);
   // The template is part of the stub: when it does not unpack, the stub's file is damaged.
   if (InflateToMemory(run->decoder, PasswordTemplate, PasswordTemplateSize, dialogTemplate,
                       kTemplateRoom) < 0) {
-    SysFree(dialogTemplate);
     HeaderCorrupt();
   }
   INT_PTR result = DialogBoxIndirectParamA(
       Ui.instance, reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate), owner, PasswordDialogProc, 0);
-  SysFree(dialogTemplate);
   run->password = storedPassword;
   // A dialog that could not be created (-1) lets the run go on with the password it has.
   return LOBYTE(result) != 0;

@@ -6,6 +6,7 @@
 #include "base/interface.h"
 #include "base/messages.h"
 #include "base/state.h"
+#include "base/utf8.h"
 #include "extract/extract.h"
 
 // The folder browser lives in Shell32.dll, which older systems lack or which may lack one of
@@ -69,6 +70,9 @@ void BrowseForFolder(HWND dialog);
 LRESULT CALLBACK MeterWndProc(HWND meter, UINT message, WPARAM wParam, LPARAM lParam);
 void MeterLabel(char* to, unsigned size);
 void LookAtNextPiece();   // a new file: its first piece looks at the queue, tick allowing
+// `text`, ANSI up to byte `utf8At` and UTF-8 after, in UTF-16 in the user interface's one wide
+// buffer, `units` long; null when it does not convert.
+const WCHAR* WideText(const char* text, unsigned utf8At, int* units);
 
 // Password dialog, shown before a run that will want a password (the Unzip command decides);
 // the run gets the confirmed password. False when the user cancelled.

@@ -52,7 +52,6 @@ bool SysCreateFolderWide(const uint16_t* path) { return WithUtf8Names(path, SysC
 int SysAnsiToWide(const char* text, unsigned count, uint16_t* to, unsigned capacity) {
   if (count >= capacity) return -1;
   for (unsigned i = 0; i < count; ++i) to[i] = static_cast<unsigned char>(text[i]);
-  to[count] = 0;
   return int(count);
 }
 

@@ -2,7 +2,6 @@
 
 int FormExtendedPath(const uint16_t* full, uint16_t* to, unsigned capacity) {
   const bool unc = full[0] == '\\' && full[1] == '\\';
-  if (!unc && !(full[0] != 0 && full[1] == ':' && full[2] == '\\')) return -1;
   const char* prefix = unc ? "\\\\?\\UNC" : "\\\\?\\";
   unsigned n = 0;
   while (*prefix != 0) to[n++] = uint16_t(*prefix++);   // every capacity used is larger

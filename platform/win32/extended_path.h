@@ -5,8 +5,7 @@
 #pragma once
 #include <stdint.h>
 
-// From a full path, "X:\..." or "\\server\share\...", into `to` (terminated within `capacity`
-// units): "\\?\X:\..." or "\\?\UNC\server\share\...", every component kept as it is. The units
-// before the terminator, or -1 for a path that is neither (a relative one) or a result that does
-// not fit.
+// From a full path, "X:\..." or "\\server\share\..." (GetFullPathNameW gives no other), into `to`
+// (terminated within `capacity` units): "\\?\X:\..." or "\\?\UNC\server\share\...", every
+// component kept as it is. The units before the terminator, or -1 for a result that does not fit.
 int FormExtendedPath(const uint16_t* full, uint16_t* to, unsigned capacity);

@@ -49,7 +49,6 @@ bool SysCreateFolderWide(const uint16_t* path) { return CreateDirectoryW(Reachab
 int SysAnsiToWide(const char* text, unsigned count, uint16_t* to, unsigned capacity) {
   // No text converts to no units, which the call reports as a failure.
   int units = MultiByteToWideChar(CP_ACP, 0, text, int(count), reinterpret_cast<WCHAR*>(to), int(capacity - 1));
-  to[units] = 0;
   return units == 0 && count != 0 ? -1 : units;
 }
 

@@ -41,6 +41,35 @@ SCRIPT
 e2e_case "Japanese, Greek, Cyrillic and emoji names where the ANSI code page is 1252"
 unpacks_as "$E2E_TMP/names.exe" out-1252 "$CONTENT"
 
+e2e_case "the overwrite question and the status line name a Unicode file as packed"
+# Both files are there already, so each has its question; the status line names the file written
+# last. The driver reads the windows' texts in UTF-16 and prints them in UTF-8.
+ASK="$(make_test_dir ask-content)"
+printf 'one\n' >"$ASK/1-説明書.txt"
+printf 'two\n' >"$ASK/2-Ελληνικά.txt"
+"${MKSFX[@]}" "$ASK" -o "$E2E_TMP/ask.exe" >"$E2E_TMP/mksfx.log" 2>&1 || { cat "$E2E_TMP/mksfx.log"; fail "mksfx failed"; }
+OUT="$(make_test_dir out-ask)"
+cp "$ASK"/* "$OUT"
+run_driver -- "$E2E_TMP/ask.exe" <<END
+window
+settext 106 $(winpath "$OUT")
+press Unzip
+window 1-説明書.txt
+press Yes
+window 2-Ελληνικά.txt
+show Unzip to
+show 2-Ελληνικά.txt
+press Yes
+window
+press OK
+press Close
+exit
+END
+expect_line "text=File $(winpath "$OUT")\\1-説明書.txt already exists.  Overwrite file?"
+expect_line "text=File $(winpath "$OUT")\\2-Ελληνικά.txt already exists.  Overwrite file?"
+expect_line "control: id=109 class=Static state=visible,enabled text=Unzipping 1-説明書.txt"
+expect_line "text=2 file(s) unzipped successfully"
+
 e2e_case "the same image where the ANSI code page is 932"
 mkdir -p "$E2E_TMP/locale"
 if localedef -i ja_JP -f UTF-8 "$E2E_TMP/locale/ja_JP.UTF-8" >"$E2E_TMP/localedef.log" 2>&1 ||

@@ -58,7 +58,6 @@ void PrepareOnce() {
   root = pattern;
   archivePath = root + "/archive.zip";
   outPath = root + "/out";
-  Process.messageBuffer = static_cast<char*>(SysAlloc(kMessageBufferSize));
   if (!PrepareRun(&run) || !UnpackResources(run.decoder)) abort();
   TextCopy(Process.selfPath, archivePath.c_str(), sizeof Process.selfPath);
   atexit([] { RemoveTree(root); });

@@ -25,11 +25,6 @@ TEST(ExtendedPath, DrivesAndSharesTakeTheirPrefixes) {
       {u"\\\\server\\share\\a", u"\\\\?\\UNC\\server\\share\\a"},
       // Components stay as they are: the system has resolved the path already.
       {u"C:\\a..b\\...x\\.y", u"\\\\?\\C:\\a..b\\...x\\.y"},
-      // Only a full path has a \\?\ form.
-      {u"a\\b", u"refused"},
-      {u"\\a\\b", u"refused"},
-      {u"C:a", u"refused"},
-      {u"", u"refused"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Formed(c.full), c.formed) << std::string(c.full.begin(), c.full.end());
@@ -39,6 +34,8 @@ TEST(ExtendedPath, DrivesAndSharesTakeTheirPrefixes) {
 TEST(ExtendedPath, AResultThatDoesNotFitIsRefused) {
   EXPECT_EQ(Formed(u"C:\\ab", 10), u"\\\\?\\C:\\ab");   // nine units and the terminator
   EXPECT_EQ(Formed(u"C:\\abc", 10), u"refused");
+  EXPECT_EQ(Formed(u"\\\\s\\t", 12), u"\\\\?\\UNC\\s\\t");
+  EXPECT_EQ(Formed(u"\\\\s\\tu", 12), u"refused");
 }
 
 }  // namespace

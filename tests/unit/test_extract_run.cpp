@@ -343,6 +343,23 @@ TEST_F(ExtractionRun, Utf8NamesAreCreatedAsTheyAreAndMalformedOnesRefused) {
   }
 }
 
+// The overwrite question for a UTF-8 entry tells the box where its text turns from ANSI to UTF-8:
+// at the name, after the folder. The question for an ANSI entry is ANSI throughout.
+TEST_F(ExtractionRun, TheOverwriteQuestionSaysWhereAUtf8NameBegins) {
+  const uint16_t kUtf8 = 0x800;
+  const std::string sun = "\xE6\x97\xA5";
+  WriteFileBytes(Out() + "/" + sun + ".txt", "old");
+  WriteFileBytes(Out() + "/plain.txt", "old");
+  HostQueueAnswer(IDNO);
+  HostQueueAnswer(IDNO);
+  EXPECT_EQ(Extract({{sun + ".txt", "new", 0, kUtf8}, {"plain.txt", "new"}}), 0);
+  ASSERT_EQ(HostBoxes().size(), 2u);
+  const HostBox& asked = HostBoxes()[0];
+  EXPECT_EQ(asked.text, "File " + Target(sun + ".txt") + " already exists.  Overwrite file?");
+  EXPECT_EQ(asked.utf8At, int(asked.text.find(sun)));
+  EXPECT_EQ(HostBoxes()[1].utf8At, -1);
+}
+
 // Windows 9x has no wide calls: a UTF-8 name is created in the ANSI code page (the host's is
 // Latin-1) when every character has its form there, and refused, with nothing created, when one
 // has none.

@@ -98,10 +98,9 @@ class FolderTexts : public ::testing::Test {
     PrepareCore();   // leave the state other tests expect
   }
 
-  // Start-up allocates the run's memory and the message table itself.
+  // Start-up allocates the run's memory and unpacks the message table itself.
   static void ReleaseStartupState() {
     ReleaseRun(&TestRun);
-    SysFree(MessageTable);
     MessageTable = nullptr;
   }
 

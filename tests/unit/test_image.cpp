@@ -93,12 +93,11 @@ class ImageChecks : public ::testing::Test {
     PrepareCore();   // leave the state other tests expect
   }
 
-  // Start-up allocates the buffers and the table itself.
+  // Start-up allocates the run's memory, unpacks the table and fills the opening message itself.
   static void ReleaseStartupState() {
     ReleaseRun(&TestRun);
-    SysFree(MessageTable);
-    SysFree(Process.openingMessage);
-    MessageTable = Process.openingMessage = nullptr;
+    MessageTable = nullptr;
+    Process.openingMessage[0] = 0;
   }
 
   // Writes the image and runs the start-up checks over it as the stub would, reading its own
@@ -207,7 +206,6 @@ TEST_F(ImageChecks, ReadsTheSettingsTexts) {
   EXPECT_STREQ(TestRun.folder, "C:\\Out");
   EXPECT_STREQ(Process.caption, "My caption");
   EXPECT_STREQ(Process.infoText, "Info text");
-  ASSERT_NE(Process.openingMessage, nullptr);
   EXPECT_STREQ(Process.openingMessage, "Welcome");
   EXPECT_TRUE(CheckEntryPoint());
 }
@@ -268,10 +266,7 @@ class ProgramEndings : public ImageChecks {
   // Starts the image as the stub would start itself: SfxMain, from its own record and file.
   int RunProgram(const std::string& image, const std::string& arguments) {
     ReleaseStartupState();
-    for (char** block : {&Process.caption, &Process.infoText, &Process.messageBuffer}) {
-      SysFree(*block);
-      *block = nullptr;
-    }
+    Process.caption[0] = Process.infoText[0] = 0;   // as in a new process
     std::string path = folder_ / "setup.exe";
     WriteFileBytes(path, image);
     long at = FindConfigRecord(reinterpret_cast<const unsigned char*>(image.data()), image.size());

@@ -198,20 +198,18 @@ class Mksfx : public ::testing::Test {
     // Start-up allocates the extraction and settings buffers and unpacks the message table
     // itself.
     ReleaseRun(&TestRun);
-    SysFree(MessageTable);
     MessageTable = nullptr;
     const std::string path = dir_ / "started.exe";
     WriteFileBytes(path, image);
     Config = RecordOf(image);
     strncpy(Process.selfPath, path.c_str(), sizeof Process.selfPath - 1);
     TestRun.folder[0] = 0;
-    for (char** block : {&Process.caption, &Process.infoText, &Process.messageBuffer}) SysFree(*block);
+    Process.caption[0] = Process.infoText[0] = 0;   // as in a new process
     const bool started = StartUp(&TestRun, "", kExitDeclined);
     EXPECT_TRUE(HostBoxes().empty()) << HostBoxes().front().text;
     if (TestRun.archiveFile != 0) SysClose(TestRun.archiveFile);
     TestRun.archiveFile = 0;
-    SysFree(Process.openingMessage);
-    Process.openingMessage = nullptr;
+    Process.openingMessage[0] = 0;
     return started;
   }
 

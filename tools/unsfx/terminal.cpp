@@ -79,7 +79,12 @@ int ShowBox(void*, const char* text, const char* caption, unsigned style) {
 }
 
 bool PollAbort() { return CaughtInterruption() != 0; }
-void ShowCurrentFile(const char*) {}
+// The terminal already shows a UTF-8 entry's names as they are (Readable).
+int ShowMixedBox(void* owner, const char* text, unsigned, const char* caption, unsigned style) {
+  return ShowBox(owner, text, caption, style);
+}
+
+void ShowCurrentFile(const char*, bool) {}
 void RefreshMeter(unsigned) {}
 void RefreshMeterBeforeQuestion(unsigned) {}
 void ShowWaitCursor(bool) {}
