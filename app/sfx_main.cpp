@@ -87,7 +87,6 @@ static void GreetAndRun(void* data) {
   if (temporary) EnterTemporaryFolder(launch->run);
   RunDialogFromTable(launch->run);
   RunInstallerProgram(launch->run);
-  ReleaseInterface();
 }
 
 int SfxMain(void* instance, void*, char* arguments, int) {

@@ -17,7 +17,6 @@ void PrepareInterface(void* instance);   // dialog font, cursors, shell function
 void RegisterMeterClass(void* instance);
 // Modal, from an aligned 1024-byte copy.
 void RunMainDialog(const void* dialogTemplate, ExtractRun* run);
-void ReleaseInterface();
 
 // During a run. The front end paints from what these calls give it; the name stays valid,
 // and current, until the run ends.

@@ -81,7 +81,7 @@ static void RefuseUnsafeName(const ExtractRun* run) {
   }
   // A UTF-8 name must decode exactly, or it would be created under another name.
   unsafe |= run->utf8Name && Utf8ToUtf16(run->storedName, run->widePath, kWidePathUnits) < 0;
-  if (unsafe) FatalFormat(MSG_UNSAFE_NAME, run->storedName);
+  if (unsafe) FatalEntryMessage(run, MSG_UNSAFE_NAME, run->storedName);
 }
 
 // Windows 9x has no wide-character file calls: a UTF-8 name is spelled in the ANSI code page
@@ -101,6 +101,8 @@ static void SpellNameInAnsi(ExtractRun* run) {
 // would have the folder walk look for a path ending in a separator. The first two characters,
 // where a UNC path has its two separators, stay as they are.
 void MakeTargetPath(ExtractRun* run) {
+  // Until the path is made, a message names the stored name, UTF-8 from its start when it is.
+  run->nameStart = 0;
   RefuseUnsafeName(run);
   if (run->utf8Name && !Process.wideFiles) SpellNameInAnsi(run);
   const char* name = run->storedName;
@@ -172,7 +174,7 @@ void CreateFolders(ExtractRun* run) {
     if (*at == 0) break;
     *at = 0;
     if (!PathExists(run, path) && !IsBareDrive(path) && !CreateEntryFolder(run, path)) {
-      FatalFormat(MSG_CANT_CREATE_FOLDER, path);
+      FatalEntryMessage(run, MSG_CANT_CREATE_FOLDER, path);
     }
     *at++ = '\\';
   }
@@ -206,16 +208,8 @@ bool ConfirmOverwrite(ExtractRun* run) {
   if (run->overwrite || !PathExists(run, run->targetPath)) return true;
   // The meter is brought up to date while the question waits.
   RefreshMeterBeforeQuestion(Percentage(run->bytesDone, Config.totalSize));
-  const char* question = ComposeMessage(MSG_OVERWRITE, run->targetPath);
-  int answer;
-  if (run->utf8Name) {
-    // The message text is ASCII up to the path, whose name is UTF-8 from nameStart on.
-    unsigned utf8At = run->nameStart;
-    for (const char* model = MessageText(MSG_OVERWRITE); *model != '%'; ++model) ++utf8At;
-    answer = ShowMixedBox(Process.mainWindow, question, utf8At, kSfxCaption, MB_YESNOCANCEL);
-  } else {
-    answer = ShowMessageBox(question, MB_YESNOCANCEL);
-  }
+  ComposeMessage(MSG_OVERWRITE, run->targetPath);
+  int answer = ShowEntryMessage(run, MSG_OVERWRITE, MB_YESNOCANCEL);
   if (answer == IDCANCEL) Unwind(kUnwindCancel);
   return answer == IDYES;
 }

@@ -8,8 +8,8 @@ static bool NeedsDialogFont(UINT codePage) {
          codePage == 950;
 }
 
-static void* ShellFunction(const char* name) {
-  return reinterpret_cast<void*>(GetProcAddress(Ui.shell32, name));
+static void* ShellFunction(HMODULE shell32, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(shell32, name));
 }
 
 void PrepareInterface(void* instance) {
@@ -23,21 +23,17 @@ void PrepareInterface(void* instance) {
   Ui.waitCursor = LoadCursorA(nullptr, IDC_WAIT);
   Ui.arrowCursor = LoadCursorA(nullptr, IDC_ARROW);
   Ui.instance = HINSTANCE(instance);
-  Ui.shell32 = LoadLibraryA("Shell32.dll");
-  if (Ui.shell32 == nullptr) return;
-  Ui.browseForFolder = BrowseForFolderFunction(ShellFunction("SHBrowseForFolder"));
-  Ui.getMalloc = GetMallocFunction(ShellFunction("SHGetMalloc"));
-  Ui.pathFromIdList = PathFromIdListFunction(ShellFunction("SHGetPathFromIDList"));
+  // Loaded for the life of the process: the system unloads it as the process ends.
+  HMODULE shell32 = LoadLibraryA("Shell32.dll");
+  if (shell32 == nullptr) return;
+  Ui.browseForFolder = BrowseForFolderFunction(ShellFunction(shell32, "SHBrowseForFolder"));
+  Ui.getMalloc = GetMallocFunction(ShellFunction(shell32, "SHGetMalloc"));
+  Ui.pathFromIdList = PathFromIdListFunction(ShellFunction(shell32, "SHGetPathFromIDList"));
 }
 
 void RunMainDialog(const void* dialogTemplate, ExtractRun* run) {
   DialogBoxIndirectParamA(Ui.instance, static_cast<LPCDLGTEMPLATEA>(dialogTemplate), nullptr,
                           MainDialogProc, LPARAM(run));
-}
-
-void ReleaseInterface() {
-  if (Ui.shell32 != nullptr) FreeLibrary(Ui.shell32);
-  Ui.shell32 = nullptr;
 }
 
 int ShowBox(void* owner, const char* text, const char* caption, unsigned style) {

@@ -26,7 +26,6 @@ struct UiHandles {
   HFONT dialogFont;
   HCURSOR waitCursor;          // shared system cursors, never destroyed
   HCURSOR arrowCursor;
-  HMODULE shell32;             // loaded at start-up, freed at shutdown
   BrowseForFolderFunction browseForFolder;
   GetMallocFunction getMalloc;
   PathFromIdListFunction pathFromIdList;

@@ -75,7 +75,6 @@ void RunMainDialog(const void*, ExtractRun* run) {
   ++HostMainDialogRuns;
   if (dialogUnzips && ExtractAll(run) == 0) NoteCompleteRun();
 }
-void ReleaseInterface() {}
 
 bool PollAbort() {
   ++polls;

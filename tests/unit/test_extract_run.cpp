@@ -360,6 +360,39 @@ TEST_F(ExtractionRun, TheOverwriteQuestionSaysWhereAUtf8NameBegins) {
   EXPECT_EQ(HostBoxes()[1].utf8At, -1);
 }
 
+// Every message that names a UTF-8 entry says where its text turns UTF-8: at the name within a
+// path, at the stored name in the unsafe-name refusal. For an ANSI entry the text is shown as it
+// is.
+TEST_F(ExtractionRun, MessagesNamingAUtf8EntrySayWhereTheNameBegins) {
+  const uint16_t kUtf8 = 0x800;
+  const std::string sun = "\xE6\x97\xA5";
+  ZipEntry damaged{sun + ".txt", "data", 0, kUtf8};
+  damaged.badCrc = true;
+  struct Case {
+    const char* what;
+    ZipEntry entry;
+    std::string shownFrom;   // the text the box turns UTF-8 at; empty: not at all
+  };
+  const std::vector<Case> cases = {
+      {"damaged", damaged, sun},
+      {"cannot create", {sun + ".dir", "x", 0, kUtf8}, sun},
+      {"unsafe", {"COM\xC2\xB9.txt", "x", 0, kUtf8}, "COM"},
+      {"damaged ANSI entry", {"plain.txt", "data", 0, 0, 0x6C2F, 0x5A8C, true}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostResetScript();
+    TempFolder work;
+    std::filesystem::create_directories(work / "out" + "/" + sun + ".dir");
+    LoadImage(MakeImage(BuildZip({c.entry})), work / "setup.exe");
+    EXPECT_EQ(RunExtract(work / "out", true), 2);
+    ASSERT_EQ(HostBoxes().size(), 1u);
+    const HostBox& box = HostBoxes()[0];
+    EXPECT_EQ(box.style, unsigned(MB_OK | MB_ICONERROR));
+    EXPECT_EQ(box.utf8At, c.shownFrom.empty() ? -1 : int(box.text.find(c.shownFrom))) << box.text;
+  }
+}
+
 // Windows 9x has no wide calls: a UTF-8 name is created in the ANSI code page (the host's is
 // Latin-1) when every character has its form there, and refused, with nothing created, when one
 // has none.
