@@ -27,15 +27,18 @@ for image in names:--codepage=1252 unicode:--unicode-names; do
     { cat "$E2E_TMP/mksfx.log"; fail "mksfx failed"; }
 done
 
-# Unpacks $1 unattended into a new folder named $2 and compares the tree with $3.
-unpacks_as() {
-  local out
-  out="$(make_test_dir "$2")"
-  run_driver -- "$1" -AUTO "$(winpath "$out")" <<'SCRIPT'
+# Unpacks $1 unattended into the folder $2 and compares the tree with $3.
+unpacks_into() {
+  run_driver -- "$1" -AUTO "$(winpath "$2")" <<'SCRIPT'
 exit
 SCRIPT
   expect_output "exit=0"
-  diff -r "$3" "$out" || fail "the names unpacked into $out differ"
+  diff -r "$3" "$2" || fail "the names unpacked into $2 differ"
+}
+
+# The same into a new folder named $2.
+unpacks_as() {
+  unpacks_into "$1" "$(make_test_dir "$2")" "$3"
 }
 
 e2e_case "Japanese, Greek, Cyrillic and emoji names where the ANSI code page is 1252"
@@ -99,11 +102,7 @@ TARGET="$(winpath "$DEEP")\\$NAME"
 e2e_log "the target path has ${#TARGET} characters"
 [ ${#TARGET} -ge 600 ] || fail "the target path is only ${#TARGET} characters long"
 mkdir -p "$DEEP"
-run_driver -- "$E2E_TMP/long.exe" -AUTO "$(winpath "$DEEP")" <<'SCRIPT'
-exit
-SCRIPT
-expect_output "exit=0"
-diff -r "$LONG_CONTENT" "$DEEP" || fail "the long path was not created as packed"
+unpacks_into "$E2E_TMP/long.exe" "$DEEP" "$LONG_CONTENT"
 
 e2e_case "a name marked as UTF-8 that is not UTF-8 is refused, and nothing is created"
 BAD="$(make_test_dir bad-content)"
