@@ -8,9 +8,8 @@
 // is an ordinary character.
 void SetUnzipFolder(ExtractRun* run, const char* text);
 // Sets the folder to a text that may name environment variables (%TEMP%\App): the image's
-// default folder and the AUTO folder, up to its first `end` character (the quote that closes a
-// quoted folder; NUL for the whole text). When a variable is not set or the result does not
-// fit, the folder is the text as given, and the run remembers that for Unzip to refuse it.
+// default folder and the AUTO folder. When a variable is not set or the result does not fit,
+// the folder is the text as given, and the run remembers that for Unzip to refuse it.
 void SetUnzipFolderExpanded(ExtractRun* run, const char* text);
 // Takes the text of the dialog's folder field as the folder, as it stands; false, leaving the
 // run as it was, when it cannot be used: a name that the double-byte code page makes

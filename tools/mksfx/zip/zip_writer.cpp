@@ -18,8 +18,9 @@ uint16_t Length16(size_t length, const std::string& what) {
   return uint16_t(length);
 }
 
-void PutLocalHeader(Bytes& out, const ZipEntry& entry) {
-  Put32(out, kLocalHeaderSignature);
+// The fields the local and the central header share, in the same order: from the version
+// needed to extract to the name's length.
+void PutSharedFields(Bytes& out, const ZipEntry& entry) {
   Put16(out, entry.versionNeeded);
   Put16(out, entry.flags);
   Put16(out, entry.method);
@@ -29,6 +30,11 @@ void PutLocalHeader(Bytes& out, const ZipEntry& entry) {
   Put32(out, uint32_t(entry.compressedSize));
   Put32(out, uint32_t(entry.uncompressedSize));
   Put16(out, Length16(entry.name.size(), "an entry name"));
+}
+
+void PutLocalHeader(Bytes& out, const ZipEntry& entry) {
+  Put32(out, kLocalHeaderSignature);
+  PutSharedFields(out, entry);
   Put16(out, Length16(entry.localExtra.size(), "the extra field of '" + entry.name + "'"));
   PutBytes(out, entry.name);
   PutBytes(out, entry.localExtra);
@@ -44,15 +50,7 @@ void PutDescriptor(Bytes& out, const ZipEntry& entry) {
 void PutCentralHeader(Bytes& out, const ZipEntry& entry, uint32_t localOffset) {
   Put32(out, kCentralHeaderSignature);
   Put16(out, entry.versionMadeBy);
-  Put16(out, entry.versionNeeded);
-  Put16(out, entry.flags);
-  Put16(out, entry.method);
-  Put16(out, entry.modTime);
-  Put16(out, entry.modDate);
-  Put32(out, entry.crc32);
-  Put32(out, uint32_t(entry.compressedSize));
-  Put32(out, uint32_t(entry.uncompressedSize));
-  Put16(out, Length16(entry.name.size(), "an entry name"));
+  PutSharedFields(out, entry);
   Put16(out, Length16(entry.centralExtra.size(), "the extra field of '" + entry.name + "'"));
   Put16(out, Length16(entry.comment.size(), "the comment of '" + entry.name + "'"));
   Put16(out, 0);  // disk number
