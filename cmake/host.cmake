@@ -32,6 +32,7 @@ list(REMOVE_ITEM CORE_SOURCES "${CMAKE_SOURCE_DIR}/app/win32_entry.cpp")
 file(GLOB HOST_PLATFORM_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/platform/host/*.cpp")
 add_library(sfxdecode STATIC ${DECODE_SOURCES})
 target_include_directories(sfxdecode PUBLIC "${CMAKE_SOURCE_DIR}")
+target_compile_definitions(sfxdecode PRIVATE DECODER_CLONES=1)
 # The core without a user interface: each program over it brings its own (the tests' script,
 # unsfx's terminal).
 add_library(sfxcore STATIC ${CORE_SOURCES} ${HOST_PLATFORM_SOURCES} "${PACKED_SOURCE}")

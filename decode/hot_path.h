@@ -11,3 +11,13 @@
 #define HOT_PATH __attribute__((optimize("O2")))
 #endif
 #define ALWAYS_INLINE inline __attribute__((always_inline))
+
+// The host's decoder, which unsfx runs, carries its fast loop twice: for processors with BMI2,
+// whose shifts by a register count need neither the count register nor the flags (about 6 %
+// faster here), and for the rest; the loader picks one when the program starts. The stub has
+// no such loader, and must run on a 386.
+#if defined(DECODER_CLONES) && defined(__x86_64__) && !defined(__clang__)
+#define PROCESSOR_CLONES __attribute__((target_clones("bmi2", "default")))
+#else
+#define PROCESSOR_CLONES
+#endif

@@ -1,20 +1,19 @@
 // Building the decoding tables of one code set into space the caller provides.
 #include "decode/huffman.h"
 
-static_assert(OP_LITERAL + kMaxCodeBits < OP_INVALID, "a link's operation never reads as invalid");
-
-// The slot a symbol decodes to.
-static HuffmanEntry MakeSlot(unsigned symbol, unsigned simple, const uint16_t* bases,
-                             const uint8_t* extras) {
-  HuffmanEntry slot = {};
+// The slot a symbol's code decodes to, `length` bits of which are read at the slot's level.
+// Every real length and distance is at least 1, so a base of 0 marks a symbol no stream may use.
+static HuffmanEntry MakeSlot(unsigned symbol, unsigned length, unsigned simple,
+                             const uint16_t* bases, const uint8_t* extras) {
+  unsigned kind = 0, value = symbol, bits = length;
   if (symbol < simple) {
-    slot.operation = symbol < 256 ? OP_LITERAL : OP_END_OF_BLOCK;
-    slot.value = static_cast<uint16_t>(symbol);
+    kind = symbol < 256 ? kSlotLiteral : kSlotStop;
   } else {
-    slot.operation = extras[symbol - simple];
-    slot.value = bases[symbol - simple];
+    value = bases[symbol - simple];
+    bits += extras[symbol - simple];
+    if (value == 0) kind = kSlotStop | kSlotInvalid;
   }
-  return slot;
+  return value << 16 | kind | length << 8 | bits;
 }
 
 // Bit-reversed increment: Deflate sends codes from their first bit, so the table index is the
@@ -81,11 +80,7 @@ int BuildHuffmanTable(const unsigned char* lengths, unsigned count, unsigned sim
           prefix = code & ((1u << root) - 1);
           subBits = SubTableBits(codes, length, left, root, longest);
           subTable = mainTable + nextTable;
-          HuffmanEntry link = {};
-          link.operation = static_cast<uint8_t>(OP_LITERAL + subBits);
-          link.bits = static_cast<uint8_t>(root);
-          link.value = static_cast<uint16_t>(nextTable);
-          mainTable[prefix] = link;
+          mainTable[prefix] = nextTable << 16 | kSlotLink | subBits << 8 | root;
           nextTable += 1u << subBits;
         }
         table = subTable;
@@ -93,18 +88,14 @@ int BuildHuffmanTable(const unsigned char* lengths, unsigned count, unsigned sim
         size = 1u << subBits;
       }
       // A code shorter than its table fills every slot whose low bits are the code.
-      HuffmanEntry slot = MakeSlot(symbol, simple, bases, extras);
-      slot.bits = static_cast<uint8_t>(length - level);
-      for (unsigned i = code >> level; i < size; i += 1u << slot.bits) table[i] = slot;
+      HuffmanEntry slot = MakeSlot(symbol, length - level, simple, bases, extras);
+      for (unsigned i = code >> level; i < size; i += 1u << (length - level)) table[i] = slot;
       code = NextCode(code, length);
       left--;
     }
   }
-  // A lone one-bit code leaves one pattern: invalid, but holding the code's value where a
-  // reader does not consult the operation.
-  if (free != 0) {
-    mainTable[1] = mainTable[0];
-    mainTable[1].operation = OP_INVALID;
-  }
+  // A lone one-bit code leaves one pattern: invalid, but holding the code's value and length
+  // where a reader does not consult the kind.
+  if (free != 0) mainTable[1] = (mainTable[0] & ~kSlotKinds) | kSlotStop | kSlotInvalid;
   return 0;
 }

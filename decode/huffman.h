@@ -4,19 +4,26 @@
 #pragma once
 #include <stdint.h>
 
-// Operations of a slot. 0 to 13: a base value followed by that many extra bits.
-enum HuffmanOperation : uint8_t {
-  OP_END_OF_BLOCK = 15,
-  OP_LITERAL = 16,       // above this: a link, whose sub-table takes (operation - 16) bits
-  OP_INVALID = 99,       // no code has this bit pattern
+// A slot is one 32-bit word, so the hot loop loads it once and takes it apart in registers:
+//   bits 0-7    the bits to drop when the slot is taken: the code's length at this level, and
+//               for a length or distance symbol its extra bits too (a link: the main width);
+//   bits 8-11   the code's length at this level, where the extra bits start (a link: its
+//               sub-table's width);
+//   bits 12-15  the kind, below; none for a length or distance symbol;
+//   bits 16-31  the literal or symbol, the base length or distance, or a link's sub-table
+//               start, counted in slots from the main table.
+typedef uint32_t HuffmanEntry;
+enum HuffmanKind : uint32_t {
+  kSlotInvalid = 0x1000,  // with kSlotStop: no code has this bit pattern
+  kSlotStop = 0x2000,     // the end of block, or invalid
+  kSlotLink = 0x4000,     // the code goes on in a sub-table
+  kSlotLiteral = 0x8000,  // a literal, or any symbol of the code-length set
+  kSlotKinds = 0xF000,
 };
 
-struct HuffmanEntry {
-  uint8_t operation;
-  uint8_t bits;          // bits to drop at this level when the slot is taken
-  uint16_t value;        // literal, symbol, base length or base distance; for a link, where
-                         // its sub-table starts, counted in slots from the main table
-};
+static inline unsigned SlotBits(HuffmanEntry slot) { return slot & 0xFF; }
+static inline unsigned SlotCodeBits(HuffmanEntry slot) { return (slot >> 8) & 0xF; }
+static inline unsigned SlotValue(HuffmanEntry slot) { return slot >> 16; }
 
 enum HuffmanLimits : unsigned {
   kMaxCodeBits = 15,
@@ -26,9 +33,10 @@ enum HuffmanLimits : unsigned {
 // Results: 0 complete (also a single one-bit code, or no codes at all: width 0), 1 incomplete,
 // 2 over-subscribed. Only a complete or single-code set gets a table. Symbols
 // below `simple` are literals (below 256) or the end of block; the others take their base and
-// extra-bit count from bases/extras[symbol - simple]. `width` is the wished main-table width
-// in, the one used out (0: no codes). The tables are laid down from `space`, which must hold
-// the most slots the set can take (see the sizes in inflate.cpp).
+// extra-bit count from bases/extras[symbol - simple], where a base of 0 marks a symbol that
+// is never valid. `width` is the wished main-table width in, the one used out (0: no codes).
+// The tables are laid down from `space`, which must hold the most slots the set can take (see
+// the sizes in decode.h).
 int BuildHuffmanTable(const unsigned char* lengths, unsigned count, unsigned simple,
                       const uint16_t* bases, const uint8_t* extras, HuffmanEntry* space,
                       unsigned* width);

@@ -28,19 +28,19 @@ static_assert(kFixedLengthSpace == 1 << 9 && kFixedDistanceSpace == 1 << 5,
               "the fixed block's tables are main tables of its longest codes");
 
 // The constant tables of RFC 1951. Codes 286 and 287 and distances 30 and 31 exist only in the
-// fixed code set; extra-bit count 99 makes them decode as invalid.
+// fixed code set; base 0 makes them decode as invalid.
 static const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
                                              11, 4, 12, 3, 13, 2, 14, 1, 15};
 static const uint16_t kLengthBase[31] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,
                                          17, 19, 23, 27, 31, 35, 43, 51, 59,  67,  83,
                                          99, 115, 131, 163, 195, 227, 258, 0, 0};
 static const uint8_t kLengthExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
-                                         3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 99, 99};
+                                         3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 0, 0};
 static const uint16_t kDistanceBase[32] = {
     1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129, 193,
     257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 0, 0};
 static const uint8_t kDistanceExtra[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,  6,
-                                           7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 99, 99};
+                                           7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 0, 0};
 
 const unsigned kWordBytes = sizeof(uintptr_t);
 const unsigned kWordBits = 8 * kWordBytes;
@@ -137,15 +137,16 @@ static ALWAYS_INLINE uintptr_t LoadWord(const unsigned char* bytes) {
   return word;
 }
 
-// Tops the buffer up with every whole byte of a word that fits; the word must be waiting. Bits
-// of the next byte may ride above the count: they are that byte's own bits, so ORing the byte
-// in later changes nothing.
-static ALWAYS_INLINE void RefillWord(Registers& r) {
+// Tops the buffer up with every whole byte of a word that fits, which leaves between
+// kWordBits - 8 and kWordBits - 1 bits in it; the word must be waiting. Bits of the next byte
+// may ride above the count: they are that byte's own bits, so ORing the byte in later changes
+// nothing. Returns the bytes taken; the caller counts them off the input.
+static ALWAYS_INLINE unsigned RefillWord(Registers& r) {
   r.buffer |= LoadWord(r.in) << r.count;
-  unsigned taken = (kWordBits - 1 - r.count) >> 3;
+  unsigned taken = kWordBytes - 1 - (r.count >> 3);
   r.in += taken;
-  r.available -= taken;
-  r.count += 8 * taken;
+  r.count |= kWordBits - 8;
+  return taken;
 }
 
 // Near the end of the input the byte-wise reader takes over, so the refill timing, and so the
@@ -153,7 +154,7 @@ static ALWAYS_INLINE void RefillWord(Registers& r) {
 static inline bool Need(Registers& r, unsigned bits) {
   if (r.count >= bits) return true;
   if (r.available >= kWordBytes) {
-    RefillWord(r);
+    r.available -= RefillWord(r);
     return true;
   }
   StoreRegisters(r);
@@ -169,35 +170,42 @@ static ALWAYS_INLINE unsigned Take(Registers& r, unsigned bits) {
   return value;
 }
 
-// Follows a code through the table levels, pulling bits as each level needs them; null for a
-// pattern no code has, or when the input ran out.
-static inline const HuffmanEntry* Decode(Registers& r, const HuffmanEntry* table, unsigned bits) {
-  const HuffmanEntry* slot;
+static const HuffmanEntry kInvalidSlot = kSlotStop | kSlotInvalid;
+
+// Follows a code through the table levels, pulling bits as each level needs them, then takes
+// the code and its extra bits. Returns the slot with the extra bits added to its value (a
+// length or distance fits the field), or an invalid slot for a pattern no code has or when
+// the input ran out.
+static inline HuffmanEntry Decode(Registers& r, const HuffmanEntry* table, unsigned bits) {
+  HuffmanEntry slot;
   for (;;) {
-    if (!Need(r, bits)) return nullptr;
-    slot = table + (r.buffer & Mask(bits));
-    if (slot->operation <= OP_LITERAL) break;
-    if (slot->operation == OP_INVALID) return nullptr;
-    Take(r, slot->bits);
-    bits = slot->operation - OP_LITERAL;
-    table += slot->value;
+    if (!Need(r, bits)) return kInvalidSlot;
+    slot = table[r.buffer & Mask(bits)];
+    if (!(slot & kSlotLink)) break;
+    Take(r, SlotBits(slot));
+    bits = SlotCodeBits(slot);
+    table += SlotValue(slot);
   }
-  Take(r, slot->bits);
-  return slot;
+  if (slot & kSlotInvalid) return slot;
+  Take(r, SlotCodeBits(slot));
+  unsigned extra = SlotBits(slot) - SlotCodeBits(slot);
+  if (!Need(r, extra)) return kInvalidSlot;
+  return slot + (Take(r, extra) << 16);
 }
 
-// The fast loop's lookup: the buffer already holds the whole code, so no level refills.
-static ALWAYS_INLINE const HuffmanEntry* DecodeHeld(Registers& r, const HuffmanEntry* table,
-                                                    unsigned bits) {
-  const HuffmanEntry* slot = table + (r.buffer & Mask(bits));
-  if (slot->operation > OP_LITERAL) {
-    if (slot->operation == OP_INVALID) return nullptr;
-    Take(r, slot->bits);
-    slot = table + slot->value + (r.buffer & Mask(slot->operation - OP_LITERAL));
-    if (slot->operation == OP_INVALID) return nullptr;
-  }
-  Take(r, slot->bits);
-  return slot;
+// The fast loop's link: the buffer already holds the whole code, so no level refills.
+static ALWAYS_INLINE HuffmanEntry FollowLink(Registers& r, const HuffmanEntry* table,
+                                             HuffmanEntry slot) {
+  Take(r, SlotBits(slot));
+  return table[SlotValue(slot) + (r.buffer & Mask(SlotCodeBits(slot)))];
+}
+
+// Takes a length or distance slot's code and extra bits at once from a buffer that holds both,
+// and returns its value: the extra bits lie above the code in the bits the slot took.
+static ALWAYS_INLINE unsigned TakeSymbol(Registers& r, HuffmanEntry slot) {
+  uintptr_t taken = r.buffer & Mask(SlotBits(slot));
+  Take(r, SlotBits(slot));
+  return SlotValue(slot) + static_cast<unsigned>(taken >> static_cast<uint8_t>(slot >> 8));
 }
 
 static inline bool WindowFull(Registers& r) {
@@ -206,12 +214,19 @@ static inline bool WindowFull(Registers& r) {
   return WindowFull(r.s);
 }
 
-static ALWAYS_INLINE void Copy8(unsigned char* to, const unsigned char* from) {
-  __builtin_memcpy(to, from, 8);
-}
-
 static ALWAYS_INLINE void Copy4(unsigned char* to, const unsigned char* from) {
   __builtin_memcpy(to, from, 4);
+}
+
+// In machine words: a 386 has no 8-byte move, and its compiler would make one string move of
+// two words, which on a current processor costs more than the match.
+static ALWAYS_INLINE void Copy8(unsigned char* to, const unsigned char* from) {
+  if (kWordBytes == 8) {
+    __builtin_memcpy(to, from, 8);
+  } else {
+    Copy4(to, from);
+    Copy4(to + 4, from + 4);
+  }
 }
 
 // Copies a match forward, byte for byte in effect: a distance shorter than the length repeats
@@ -268,59 +283,92 @@ const unsigned kMaxMatch = 258;
 // The most bits a symbol takes: a literal/length code and its extra bits, then a distance code
 // and its extra bits.
 const unsigned kLengthSymbolBits = kMaxCodeBits + 5;
-const unsigned kSymbolBits = kLengthSymbolBits + kMaxCodeBits + 13;
-// Each symbol of the fast loop starts with at least kWordBits - 8 bits in the buffer: on 64-bit
-// machines a whole symbol, on 32-bit ones a literal/length code and its extra bits, and `Need`
-// refills again for the distance code and for its extra bits. So a symbol takes at most one
-// refill of seven bytes, or three of three bytes on 32-bit machines, the last finding four:
-// kFastInput bytes waiting keep every refill whole-word, and `Need` off the byte-wise reader.
-static_assert(kWordBits - 8 >= kLengthSymbolBits, "a refill holds a literal/length symbol");
-static_assert(kWordBits == 32 || kWordBits - 8 >= kSymbolBits, "one refill per symbol");
+const unsigned kDistanceSymbolBits = kMaxCodeBits + 13;
+// A refill leaves at least kWordBits - 8 bits in the buffer. On 64-bit machines that holds a
+// whole match, and after a literal two more main-table literals and the next lookup. On 32-bit
+// ones it holds a literal/length symbol; a match refills again before its distance code and
+// before the distance's extra bits, three refills of at most three bytes, the last finding
+// four. kFastInput bytes waiting keep every refill whole-word, and `Need` off the byte-wise
+// reader.
+const unsigned kRefilledBits = kWordBits - 8;
+static_assert(kRefilledBits >= kLengthSymbolBits, "a refill holds a literal/length symbol");
+static_assert(kWordBits == 32 || kRefilledBits >= kLengthSymbolBits + kDistanceSymbolBits,
+              "one refill per match");
+static_assert(kWordBits == 32 || kRefilledBits >= kMaxCodeBits + 3 * kLiteralBits,
+              "one refill for three literals and the next lookup");
 const unsigned kFastInput = kWordBytes + 8;
 
 // The common case, without the edge checks: while enough input waits that every refill of a
 // symbol finds a whole word, and the longest match ends before the window's end (not at it: a
 // full window must be moved out at once), no code can run dry and no copy can pass the end or
 // wrap its target. Only bytes already in the input are taken, so the archive is read no earlier
-// than on the checked path, and no filler byte comes in. Returns 0 at the end of block, 1 for
-// an invalid code, -1 at an edge.
-static HOT_PATH int DecodeFast(Registers& registers, const HuffmanEntry* lengths,
-                               const HuffmanEntry* distances, unsigned lengthBits,
-                               unsigned distanceBits) {
+// than on the checked path, and no filler byte comes in. On 64-bit machines the next
+// literal/length slot is looked up as soon as its bits are in, before the literals are stored
+// or the match copied, so the load overlaps that work; a refill keeps the buffer's low bits
+// and so the slot. On 32-bit ones a symbol leaves too few bits for that, and each refills and
+// looks up at its start. Returns 0 at the end of block, 1 for an invalid code, -1 at an edge.
+static HOT_PATH PROCESSOR_CLONES int DecodeFast(Registers& registers,
+                                                const HuffmanEntry* lengths,
+                                                const HuffmanEntry* distances,
+                                                unsigned lengthBits, unsigned distanceBits) {
   Registers r = registers;   // a copy of its own the compiler can keep in registers
-  int result = -1;
-  while (r.available >= kFastInput && r.pos < kWindowSize - kMaxMatch - kCopyOverrun) {
+  const uintptr_t lengthMask = Mask(lengthBits), distanceMask = Mask(distanceBits);
+  const unsigned limit = kWindowSize - kMaxMatch - kCopyOverrun;
+  if (r.available < kFastInput || r.pos >= limit) return -1;
+  // The input counted by its end rather than by what is left: one register and no count
+  // kept in step at each refill.
+  const unsigned char* end = r.in + r.available;
+  HuffmanEntry slot = 0;
+  if (kWordBits == 64) {
     RefillWord(r);
-    const HuffmanEntry* slot = DecodeHeld(r, lengths, lengthBits);
-    if (slot == nullptr) {
-      result = kInflateBad;
-      break;
+    slot = lengths[r.buffer & lengthMask];
+  }
+  int result = -1;
+  do {
+    if (kWordBits == 32) {
+      RefillWord(r);
+      slot = lengths[r.buffer & lengthMask];
     }
-    if (slot->operation == OP_LITERAL) {
-      r.s->window[r.pos++] = static_cast<unsigned char>(slot->value);
-      // On 64-bit machines the refill left room for a second literal; longer codes wait.
+    if (slot & kSlotLink) slot = FollowLink(r, lengths, slot);
+    uintptr_t held = r.buffer;
+    Take(r, SlotBits(slot));
+    if (slot & kSlotLiteral) {
+      r.s->window[r.pos++] = static_cast<unsigned char>(SlotValue(slot));
       if (kWordBits == 64) {
-        slot = lengths + (r.buffer & Mask(lengthBits));
-        if (slot->operation == OP_LITERAL) {
-          Take(r, slot->bits);
-          r.s->window[r.pos++] = static_cast<unsigned char>(slot->value);
+        // Up to two more literals whose codes the main table holds whole.
+        slot = lengths[r.buffer & lengthMask];
+        for (int more = 0; more < 2 && (slot & kSlotLiteral); more++) {
+          Take(r, SlotBits(slot));
+          r.s->window[r.pos++] = static_cast<unsigned char>(SlotValue(slot));
+          slot = lengths[r.buffer & lengthMask];
         }
+        RefillWord(r);
       }
       continue;
     }
-    if (slot->operation == OP_END_OF_BLOCK) {
-      result = kInflateOk;
+    if (slot & kSlotStop) {
+      result = slot & kSlotInvalid ? kInflateBad : kInflateOk;
       break;
     }
-    unsigned length = slot->value + Take(r, slot->operation);
+    unsigned length = SlotValue(slot) + static_cast<unsigned>(
+        (held & Mask(SlotBits(slot))) >> static_cast<uint8_t>(slot >> 8));
     if (kWordBits == 32) RefillWord(r);
-    slot = DecodeHeld(r, distances, distanceBits);
-    if (slot == nullptr) {
+    slot = distances[r.buffer & distanceMask];
+    if (slot & kSlotLink) slot = FollowLink(r, distances, slot);
+    if (slot & kSlotStop) {
       result = kInflateBad;
       break;
     }
-    if (kWordBits == 32) RefillWord(r);
-    unsigned distance = slot->value + Take(r, slot->operation);
+    unsigned distance;
+    if (kWordBits == 64) {
+      distance = TakeSymbol(r, slot);
+      RefillWord(r);
+      slot = lengths[r.buffer & lengthMask];
+    } else {
+      Take(r, SlotCodeBits(slot));
+      RefillWord(r);
+      distance = SlotValue(slot) + Take(r, SlotBits(slot) - SlotCodeBits(slot));
+    }
     unsigned from = (r.pos - distance) & (kWindowSize - 1);
     // The source may wrap to the window's start; the target does not.
     if (from + length + kCopyOverrun <= kWindowSize) {
@@ -331,7 +379,8 @@ static HOT_PATH int DecodeFast(Registers& registers, const HuffmanEntry* lengths
       CopyMatch(r.s->window + r.pos + first, r.s->window, length - first);
     }
     r.pos += length;
-  }
+  } while (end - r.in >= kFastInput && r.pos < limit);
+  r.available = static_cast<uint32_t>(end - r.in);
   registers = r;
   return result;
 }
@@ -341,18 +390,17 @@ static HOT_PATH int DecodeFast(Registers& registers, const HuffmanEntry* lengths
 // Returns as DecodeFast, -1 once the symbol is done.
 static int DecodeOne(Registers& r, const HuffmanEntry* lengths, const HuffmanEntry* distances,
                      unsigned lengthBits, unsigned distanceBits) {
-  const HuffmanEntry* slot = Decode(r, lengths, lengthBits);
-  if (slot == nullptr) return kInflateBad;
-  if (slot->operation == OP_LITERAL) {
-    r.s->window[r.pos++] = static_cast<unsigned char>(slot->value);
+  HuffmanEntry slot = Decode(r, lengths, lengthBits);
+  if (slot & kSlotInvalid) return kInflateBad;
+  if (slot & kSlotLiteral) {
+    r.s->window[r.pos++] = static_cast<unsigned char>(SlotValue(slot));
     return r.pos == kWindowSize && !WindowFull(r) ? kInflateBad : -1;
   }
-  if (slot->operation == OP_END_OF_BLOCK) return kInflateOk;
-  if (!Need(r, slot->operation)) return kInflateBad;
-  unsigned length = slot->value + Take(r, slot->operation);
+  if (slot & kSlotStop) return kInflateOk;
+  unsigned length = SlotValue(slot);
   slot = Decode(r, distances, distanceBits);
-  if (slot == nullptr || !Need(r, slot->operation)) return kInflateBad;
-  unsigned distance = slot->value + Take(r, slot->operation);
+  if (slot & kSlotInvalid) return kInflateBad;
+  unsigned distance = SlotValue(slot);
   unsigned from = (r.pos - distance) & (kWindowSize - 1);
   while (length > 0) {
     unsigned piece = kWindowSize - (from > r.pos ? from : r.pos);
@@ -383,7 +431,7 @@ static int InflateCodes(InflateState* s, const HuffmanEntry* lengths,
 
 // Stands in for an empty distance set, which is fine for a block of literals: a length code
 // then finds no distance, whatever the bits.
-static const HuffmanEntry kNoDistances = {OP_INVALID, 0, 0};
+static const HuffmanEntry kNoDistances = kInvalidSlot;
 
 // Tables for both code sets of this block, in the block's table space. An empty literal/length
 // set cannot even end the block.
@@ -457,9 +505,9 @@ static int ReadCodeLengths(InflateState* s, const HuffmanEntry* table, unsigned 
   unsigned count = 0, previous = 0;
   while (count < total) {
     NeedBits(s, bits);
-    const HuffmanEntry* slot = table + (s->bitBuffer & Mask(bits));
-    DropBits(s, slot->bits);
-    unsigned symbol = slot->value, repeat = 1;
+    HuffmanEntry slot = table[s->bitBuffer & Mask(bits)];
+    DropBits(s, SlotBits(slot));
+    unsigned symbol = SlotValue(slot), repeat = 1;
     if (symbol < 16) {
       previous = symbol;
     } else if (symbol == 16) {

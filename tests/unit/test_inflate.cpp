@@ -890,16 +890,16 @@ TEST_F(InflateTest, DamagedMemoryBlockIsRefused) {
 // Table building on its own: result codes, the filler of a lone one-bit code, and codes of up
 // to 15 bits found through their sub-tables.
 unsigned Walk(const HuffmanEntry* table, unsigned width, uint32_t reversed, unsigned* used) {
-  const HuffmanEntry* slot = table + (reversed & ((1u << width) - 1));
+  HuffmanEntry slot = table[reversed & ((1u << width) - 1)];
   *used = 0;
-  while (slot->operation > OP_LITERAL && slot->operation != OP_INVALID) {
-    *used += slot->bits;
-    reversed >>= slot->bits;
-    width = slot->operation - OP_LITERAL;
-    slot = table + slot->value + (reversed & ((1u << width) - 1));
+  while (slot & kSlotLink) {
+    *used += SlotBits(slot);
+    reversed >>= SlotBits(slot);
+    width = SlotCodeBits(slot);
+    slot = table[SlotValue(slot) + (reversed & ((1u << width) - 1))];
   }
-  *used += slot->bits;
-  return slot->operation == OP_INVALID ? ~0u : slot->value;
+  *used += SlotBits(slot);
+  return slot & kSlotInvalid ? ~0u : SlotValue(slot);
 }
 
 TEST(HuffmanTable, ResultCodes) {
@@ -936,11 +936,11 @@ TEST(HuffmanTable, LoneOneBitCodeGetsAnInvalidFillerWithItsValue) {
   unsigned width = 7;
   ASSERT_EQ(BuildHuffmanTable(lengths, 3, 19, nullptr, nullptr, table, &width), 0);
   EXPECT_EQ(width, 1u);
-  EXPECT_EQ(table[0].operation, OP_LITERAL);
-  EXPECT_EQ(table[0].value, 2);
-  EXPECT_EQ(table[1].operation, OP_INVALID);
-  EXPECT_EQ(table[1].value, 2) << "read as the one symbol where the operation is not consulted";
-  EXPECT_EQ(table[1].bits, 1);
+  EXPECT_EQ(table[0] & kSlotKinds, kSlotLiteral);
+  EXPECT_EQ(SlotValue(table[0]), 2u);
+  EXPECT_EQ(table[1] & kSlotKinds, kSlotStop | kSlotInvalid);
+  EXPECT_EQ(SlotValue(table[1]), 2u) << "read as the one symbol where the kind is not consulted";
+  EXPECT_EQ(SlotBits(table[1]), 1u);
 }
 
 TEST(HuffmanTable, LongCodesDecodeThroughSubTables) {
