@@ -714,6 +714,58 @@ TEST_F(InflateTest, MatchesAwayFromTheEdges) {
   }
 }
 
+// Length and distance codes of every length up to 15 bits, found through sub-tables beyond
+// the main tables, each with its most extra bits: the code and the extra bits that follow it
+// are taken together, the extra bits read from above the code. Thousands of symbols keep the
+// decoder on its fast path for all but the last few.
+TEST_F(InflateTest, LongCodesWithExtraBits) {
+  // Complete staircases: symbol i of each list gets a code of i + 1 bits, the last two 15.
+  const int literalOrder[16] = {'a', 'b', 257, 'c', 265, 'd', 269, 'e',
+                                273, 256, 277, 'f', 281, 'g', 284, 285};
+  const int distanceOrder[16] = {0, 4, 7, 10, 13, 16, 19, 21, 23, 24, 25, 26, 27, 28, 29, 3};
+  std::vector<int> literal(286, 0), distance(30, 0);
+  for (int i = 0; i < 16; i++) {
+    literal[literalOrder[i]] = i < 15 ? i + 1 : 15;
+    distance[distanceOrder[i]] = i < 15 ? i + 1 : 15;
+  }
+  const Bytes history = Corpus(32768);
+  BitWriter out;
+  Stored(out, false, history);
+  Expander expected{history};
+  BlockWriter block = Dynamic(out, true, literal, distance);
+  std::mt19937 random(7);
+  const std::string literals = "abcdefg";
+  for (int i = 0; i < 4000; i++) {
+    if (random() % 3 == 0) {
+      const std::string one(1, literals[random() % literals.size()]);
+      block.Literals(one);
+      expected.Literals(one);
+      continue;
+    }
+    // A length and a distance within the ranges of the symbols that have codes, extra bits
+    // at their largest as often as not.
+    const int lengthSymbols[] = {257, 265, 269, 273, 277, 281, 284, 285};
+    const int lengthCode = lengthSymbols[random() % 8] - 257;
+    const int lengthSpan = lengthCode == 28 ? 1 : 1 << kLengthExtra[lengthCode];
+    const int length = kLengthBase[lengthCode] + (random() % 2 ? lengthSpan - 1 : random() % lengthSpan);
+    const int distanceCode = distanceOrder[random() % 16];
+    const int distanceSpan = 1 << kDistanceExtra[distanceCode];
+    const int distance =
+        kDistanceBase[distanceCode] + (random() % 2 ? distanceSpan - 1 : random() % distanceSpan);
+    block.Match(std::min(length, 258), distance);
+    expected.Match(std::min(length, 258), distance);
+  }
+  const std::string tail(40, 'a');
+  block.Literals(tail).End();
+  expected.Literals(tail);
+  Outcome outcome = Decode(out.bytes());
+  EXPECT_EQ(outcome.result, 0);
+  EXPECT_TRUE(outcome.output == expected.output);
+  Bytes zlibOutput;
+  EXPECT_EQ(ZlibInflate(out.bytes(), &zlibOutput), Z_STREAM_END);
+  EXPECT_TRUE(zlibOutput == expected.output) << "the stream itself is as meant";
+}
+
 // The input in pieces of every small size, each a heap block of its own: the decoder switches
 // between whole-word and byte-wise reading at every position of a piece's end, and must take
 // only bytes handed out (a read past a piece reaches past its block).
