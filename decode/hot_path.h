@@ -13,7 +13,7 @@
 #define ALWAYS_INLINE inline __attribute__((always_inline))
 
 // The host's decoder, which unsfx runs, carries its fast loop twice: for processors with BMI2,
-// whose shifts by a register count need neither the count register nor the flags (about 6 %
+// whose shifts by a register count need neither the count register nor the flags (about 5 %
 // faster here), and for the rest; the loader picks one when the program starts. The stub has
 // no such loader, and must run on a 386.
 #if defined(DECODER_CLONES) && defined(__x86_64__) && !defined(__clang__)
