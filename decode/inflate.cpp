@@ -200,12 +200,12 @@ static ALWAYS_INLINE HuffmanEntry FollowLink(Registers& r, const HuffmanEntry* t
   return table[SlotValue(slot) + (r.buffer & Mask(SlotCodeBits(slot)))];
 }
 
-// Takes a length or distance slot's code and extra bits at once from a buffer that holds both,
-// and returns its value: the extra bits lie above the code in the bits the slot took.
-static ALWAYS_INLINE unsigned TakeSymbol(Registers& r, HuffmanEntry slot) {
-  uintptr_t taken = r.buffer & Mask(SlotBits(slot));
-  Take(r, SlotBits(slot));
-  return SlotValue(slot) + static_cast<unsigned>(taken >> static_cast<uint8_t>(slot >> 8));
+// A length or distance whose code and extra bits were taken together from `held`, the buffer
+// as it was before: the extra bits lie above the code in the bits the slot took. Such a slot
+// has no kind bits, so its second byte is the code's length alone.
+static ALWAYS_INLINE unsigned SymbolValue(uintptr_t held, HuffmanEntry slot) {
+  return SlotValue(slot) + static_cast<unsigned>((held & Mask(SlotBits(slot))) >>
+                                                 static_cast<uint8_t>(slot >> 8));
 }
 
 static inline bool WindowFull(Registers& r) {
@@ -350,8 +350,7 @@ static HOT_PATH PROCESSOR_CLONES int DecodeFast(Registers& registers,
       result = slot & kSlotInvalid ? kInflateBad : kInflateOk;
       break;
     }
-    unsigned length = SlotValue(slot) + static_cast<unsigned>(
-        (held & Mask(SlotBits(slot))) >> static_cast<uint8_t>(slot >> 8));
+    unsigned length = SymbolValue(held, slot);
     if (kWordBits == 32) RefillWord(r);
     slot = distances[r.buffer & distanceMask];
     if (slot & kSlotLink) slot = FollowLink(r, distances, slot);
@@ -361,7 +360,9 @@ static HOT_PATH PROCESSOR_CLONES int DecodeFast(Registers& registers,
     }
     unsigned distance;
     if (kWordBits == 64) {
-      distance = TakeSymbol(r, slot);
+      held = r.buffer;
+      Take(r, SlotBits(slot));
+      distance = SymbolValue(held, slot);
       RefillWord(r);
       slot = lengths[r.buffer & lengthMask];
     } else {
