@@ -1,13 +1,20 @@
 #!/usr/bin/env python3
-"""Writes the decoder fuzzers' seed `long_codes`: one dynamic block whose matches take the most
+"""Writes two of the decoder fuzzers' seeds, each one dynamic block whose matches take the most
 bits a symbol can, 15-bit length codes with 5 extra bits and 15-bit distance codes with 13,
-between literals of every length from 1 to 9 bits, so the matches start at every bit offset,
 after 32 KB of history for them to reach back into.
 Only such symbols drain a 32-bit bit buffer to the end between its refills; ordinary streams
-never come near. The stream is built here from RFC 1951 alone and checked against zlib.
+never come near. The streams are built here from RFC 1951 alone and checked against zlib.
 
-    make_long_codes_seed.py OUTPUT
+`long_codes`: each match after one to three literals of 1 to 9 bits, so the matches start at
+every bit offset; handed out in the largest pieces.
+`long_matches_in_pieces`: runs of two to four such matches back to back, each run after one
+literal. Only a match right after another leaves so few bits that the next refill takes a
+whole three bytes on 32-bit machines, and the fast loop then reads furthest ahead of its
+input; handed out in pieces of 17 bytes, whose ends fall at every position of those runs.
+
+    make_long_codes_seed.py FOLDER
 """
+import os
 import random
 import sys
 import zlib
@@ -75,8 +82,18 @@ def write_code_lengths(out, sequence):
         i += run
 
 
-def main():
-    random.seed(26)
+def long_match(out, literals, distances):
+    length = random.choice(sorted(LENGTH_EXTRA))
+    out.code(*literals[length])
+    out.put(random.randrange(31), LENGTH_EXTRA[length])
+    distance = random.choice(sorted(DISTANCE_EXTRA))
+    out.code(*distances[distance])
+    out.put(random.randrange(1 << DISTANCE_EXTRA[distance]), DISTANCE_EXTRA[distance])
+
+
+def stream(groups, literal_count, match_count):
+    """A final dynamic block: the history, then `groups` groups of literals and matches, as many
+    of each as the two functions say."""
     out = BitWriter()
     out.put(1, 1)                          # the final block
     out.put(2, 2)                          # dynamic codes
@@ -90,22 +107,27 @@ def main():
     for _ in range(130):
         out.code(*literals[285])
         out.code(*distances[0])
-    for _ in range(120):
-        for _ in range(random.randrange(1, 4)):
+    for _ in range(groups):
+        for _ in range(literal_count()):
             out.code(*literals[random.choice(range(97, 106))])
-        length = random.choice(sorted(LENGTH_EXTRA))
-        out.code(*literals[length])
-        out.put(random.randrange(31), LENGTH_EXTRA[length])
-        distance = random.choice(sorted(DISTANCE_EXTRA))
-        out.code(*distances[distance])
-        out.put(random.randrange(1 << DISTANCE_EXTRA[distance]), DISTANCE_EXTRA[distance])
+        for _ in range(match_count()):
+            long_match(out, literals, distances)
     out.code(*literals[256])
-    stream = out.data()
-    zlib.decompress(stream, -15)           # a valid stream, or this stops with zlib's reason
-    # First byte 0xFF: the fuzzer hands it out in the largest pieces and compares the output
-    # with a decode one byte at a time.
-    with open(sys.argv[1], "wb") as seed:
-        seed.write(b"\xff" + stream)
+    data = out.data()
+    zlib.decompress(data, -15)             # a valid stream, or this stops with zlib's reason
+    return data
+
+
+def main():
+    random.seed(26)
+    # The first byte chooses how the fuzzer hands the rest out, in pieces of 1 + 16 * (byte >> 1)
+    # bytes, and compares the output with a decode one byte at a time.
+    seeds = {"long_codes": b"\xff" + stream(120, lambda: random.randrange(1, 4), lambda: 1),
+             "long_matches_in_pieces":
+                 b"\x03" + stream(150, lambda: 1, lambda: random.randrange(2, 5))}
+    for name, data in seeds.items():
+        with open(os.path.join(sys.argv[1], name), "wb") as seed:
+            seed.write(data)
 
 
 main()
