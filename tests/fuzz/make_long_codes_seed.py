@@ -8,9 +8,10 @@ never come near. The streams are built here from RFC 1951 alone and checked agai
 `long_codes`: each match after one to three literals of 1 to 9 bits, so the matches start at
 every bit offset; handed out in the largest pieces.
 `long_matches_in_pieces`: runs of two to four such matches back to back, each run after one
-literal. Only a match right after another leaves so few bits that the next refill takes a
-whole three bytes on 32-bit machines, and the fast loop then reads furthest ahead of its
-input; handed out in pieces of 17 bytes, whose ends fall at every position of those runs.
+literal. A match that follows another can start with as few as eleven bits left, so that on
+32-bit machines the refill after its length takes three bytes and the fast loop reads nine
+bytes ahead of its input, the furthest it reads once running; handed out in pieces of 17
+bytes, whose ends fall at every position of those runs.
 
     make_long_codes_seed.py FOLDER
 """
