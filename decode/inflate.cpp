@@ -430,10 +430,6 @@ static int InflateCodes(InflateState* s, const HuffmanEntry* lengths,
   return result;
 }
 
-// Stands in for an empty distance set, which is fine for a block of literals: a length code
-// then finds no distance, whatever the bits.
-static const HuffmanEntry kNoDistances = kInvalidSlot;
-
 // Tables for both code sets of this block, in the block's table space. An empty literal/length
 // set cannot even end the block.
 static int DecodeWithLengths(InflateState* s, const unsigned char* lengths,
@@ -446,7 +442,9 @@ static int DecodeWithLengths(InflateState* s, const unsigned char* lengths,
   result = BuildHuffmanTable(lengths + literalCount, distanceCount, 0, kDistanceBase,
                              kDistanceExtra, s->distanceSpace, &distanceBits);
   if (result != 0) return result;
-  return InflateCodes(s, s->lengthSpace, distanceBits != 0 ? s->distanceSpace : &kNoDistances,
+  // An empty distance set is fine for a block of literals: a lone invalid slot stands in for
+  // it, so that a length code then finds no distance, whatever the bits.
+  return InflateCodes(s, s->lengthSpace, distanceBits != 0 ? s->distanceSpace : &kInvalidSlot,
                       literalBits, distanceBits);
 }
 

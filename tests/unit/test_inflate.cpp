@@ -746,14 +746,14 @@ TEST_F(InflateTest, LongCodesWithExtraBits) {
     // at their largest as often as not.
     const int lengthSymbols[] = {257, 265, 269, 273, 277, 281, 284, 285};
     const int lengthCode = lengthSymbols[random() % 8] - 257;
-    const int lengthSpan = lengthCode == 28 ? 1 : 1 << kLengthExtra[lengthCode];
+    const int lengthSpan = 1 << kLengthExtra[lengthCode];
     const int length = kLengthBase[lengthCode] + (random() % 2 ? lengthSpan - 1 : random() % lengthSpan);
     const int distanceCode = distanceOrder[random() % 16];
     const int distanceSpan = 1 << kDistanceExtra[distanceCode];
     const int distance =
         kDistanceBase[distanceCode] + (random() % 2 ? distanceSpan - 1 : random() % distanceSpan);
-    block.Match(std::min(length, 258), distance);
-    expected.Match(std::min(length, 258), distance);
+    block.Match(length, distance);
+    expected.Match(length, distance);
   }
   const std::string tail(40, 'a');
   block.Literals(tail).End();
