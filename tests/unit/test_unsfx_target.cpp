@@ -1,16 +1,19 @@
 // unsfx creates every item in place inside the folder it is given: never through a symbolic
 // link already there, never one entry over another whose name became the same in UTF-8, and a
 // run cut short by a file-size limit or a signal says so, naming the file it left, with nothing
-// hidden left behind.
+// hidden left behind, in the folder or in $TMPDIR.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -145,12 +148,13 @@ TEST_F(UnsfxTarget, AFileSizeLimitEndsTheRunAsAFullDisk) {
 }
 
 // unsfx with its stderr on a pipe of one page: what it writes beyond that waits for the test.
+// Its temporary folder ($TMPDIR) is `temporary`, so that the test sees what it leaves there.
 struct Started {
   pid_t pid;
   int errors;   // the pipe's reading end
 };
 
-Started StartWithErrorPipe(const std::vector<std::string>& arguments) {
+Started StartWithErrorPipe(const std::vector<std::string>& arguments, const std::string& temporary) {
   int pipeEnds[2];
   EXPECT_EQ(pipe(pipeEnds), 0);
   EXPECT_EQ(fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096), 4096);
@@ -162,8 +166,15 @@ Started StartWithErrorPipe(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  std::string temporaryVariable = "TMPDIR=" + temporary;
+  std::vector<char*> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (strncmp(*variable, "TMPDIR=", 7) != 0) environment.push_back(*variable);
+  }
+  environment.push_back(temporaryVariable.data());
+  environment.push_back(nullptr);
   pid_t pid = -1;
-  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment.data()), 0);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
   return {pid, pipeEnds[0]};
@@ -176,41 +187,90 @@ std::string ReadAll(int descriptor) {
   return all;
 }
 
-// A signal part-way through: the run stops at the next piece it writes, unsfx names the file
-// left incomplete and ends as the signal ends a program. The run is held part-way without a
-// race: it reports the files it keeps on stderr, more than the pipe holds, and the signal
-// comes while the test has read only the first of it.
-TEST_F(UnsfxTarget, ASignalStopsTheRunAndSaysWhere) {
-  for (int i = 0; i < 200; ++i) {
-    const std::string name = "kept-" + std::to_string(1000 + i) + ".txt";
-    WriteFileBytes(dir_ / "src/" + name, "archive\n");
+// A run stopped part-way by a signal, without a race: the target holds every file of the
+// archive but its last, so unsfx reports the files it keeps on stderr, more than the pipe holds,
+// and the signal comes while the test has read only the first of it.
+struct StoppedRun {
+  int status;            // as waitpid has it
+  std::string errors;    // all of stderr
+  std::set<std::string> temporaryWhileHeld;   // the names in $TMPDIR as the signal came
+  std::set<std::string> temporaryAfter;
+};
+
+std::set<std::string> NamesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) names.insert(item.path().filename());
+  return names;
+}
+
+class UnsfxStopped : public UnsfxTarget {
+ protected:
+  // The source: 200 files the target already holds, then last.bin.
+  void MakeSource() {
+    for (int i = 0; i < 200; ++i) {
+      const std::string name = "kept-" + std::to_string(1000 + i) + ".txt";
+      WriteFileBytes(dir_ / "src/" + name, "archive\n");
+    }
+    WriteFileBytes(dir_ / "src/last.bin", PseudoRandomBytes(100000, 9));
   }
-  WriteFileBytes(dir_ / "src/last.bin", PseudoRandomBytes(100000, 9));
-  const std::string image = Build("src");
-  for (int signal : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(signal);
-    const std::string target = dir_ / "target";
-    RunShell("rm -rf '" + target + "' && cp -r '" + (dir_ / "src") + "' '" + target + "' && rm '" +
-                 target + "/last.bin'", dir_);
-    const Started unsfx = StartWithErrorPipe({kUnsfx, image, target});
+
+  StoppedRun Stop(const std::string& given, int signal) {
+    const std::string target = dir_ / "target", temporary = dir_ / "tmp";
+    RunShell("rm -rf '" + target + "' '" + temporary + "' && mkdir '" + temporary + "' && cp -r '" +
+                 (dir_ / "src") + "' '" + target + "' && rm '" + target + "/last.bin'", dir_);
+    const Started unsfx = StartWithErrorPipe({kUnsfx, given, target}, temporary);
+    StoppedRun stopped = {};
     char first[4096];
     const ssize_t got = read(unsfx.errors, first, sizeof first);
-    ASSERT_GT(got, 0);
+    EXPECT_GT(got, 0);
+    stopped.temporaryWhileHeld = NamesIn(temporary);
     kill(unsfx.pid, signal);
-    const std::string errors = std::string(first, size_t(got)) + ReadAll(unsfx.errors);
+    stopped.errors = std::string(first, size_t(got > 0 ? got : 0)) + ReadAll(unsfx.errors);
     close(unsfx.errors);
-    int status = 0;
-    waitpid(unsfx.pid, &status, 0);
+    waitpid(unsfx.pid, &stopped.status, 0);
+    stopped.temporaryAfter = NamesIn(temporary);
+    return stopped;
+  }
 
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+  // unsfx ended as the signal ends a program, naming the one file left incomplete, and left
+  // nothing in $TMPDIR.
+  void ExpectStoppedIn(const StoppedRun& stopped, int signal) {
+    EXPECT_TRUE(WIFSIGNALED(stopped.status) && WTERMSIG(stopped.status) == signal) << stopped.status;
     const char* name = signal == SIGINT ? "SIGINT" : "SIGTERM";
-    EXPECT_NE(errors.find(std::string("unsfx: stopped by ") + name + " while writing '" + target +
-                          "/last.bin', which is left incomplete\n"),
-              std::string::npos) << errors;
+    const std::string target = dir_ / "target";
+    EXPECT_NE(stopped.errors.find(std::string("unsfx: stopped by ") + name + " while writing '" +
+                                  target + "/last.bin', which is left incomplete\n"),
+              std::string::npos) << stopped.errors;
     std::map<std::string, std::string> tree = ReadTree(target);
     EXPECT_EQ(tree.size(), 201u);
     EXPECT_EQ(tree.count("last.bin"), 1u);
     EXPECT_LT(tree["last.bin"].size(), 100000u);
+    EXPECT_EQ(stopped.temporaryAfter, std::set<std::string>{});
+  }
+};
+
+// A signal part-way through: the run stops at the next piece it writes, unsfx names the file
+// left incomplete and ends as the signal ends a program.
+TEST_F(UnsfxStopped, ASignalStopsTheRunAndSaysWhere) {
+  MakeSource();
+  const std::string image = Build("src");
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    ExpectStoppedIn(Stop(image, signal), signal);
+  }
+}
+
+// A set of disks is gathered in a folder of unsfx's own in $TMPDIR for the run; a signal stops
+// that run as it stops any other, and the folder goes with unsfx all the same.
+TEST_F(UnsfxStopped, ASignalLeavesNoDiskSetFolderBehind) {
+  MakeSource();
+  Build("src", "--span 40k");
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const StoppedRun stopped = Stop(dir_ / "src.disk1", signal);
+    ExpectStoppedIn(stopped, signal);
+    ASSERT_EQ(stopped.temporaryWhileHeld.size(), 1u);
+    EXPECT_EQ(stopped.temporaryWhileHeld.begin()->rfind("unsfx-disks-", 0), 0u) << *stopped.temporaryWhileHeld.begin();
   }
 }
 

@@ -1,7 +1,9 @@
 #include "tools/unsfx/disk_set.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <cctype>
 #include <filesystem>
@@ -84,6 +86,20 @@ bool FindArchiveFiles(const fs::path& program, const std::vector<std::string>& l
   return true;
 }
 
+// A new folder of our own in the temporary folder the user chose ($TMPDIR), else in /tmp.
+bool MakeScratchFolder(std::string* made) {
+  const char* chosen = getenv("TMPDIR");
+  const std::string base = chosen != nullptr && *chosen != 0 ? chosen : "/tmp";
+  std::string folder = base + "/unsfx-disks-XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) {
+    fprintf(stderr, "unsfx: cannot make a private folder for the disks in %s: %s\n", base.c_str(),
+            strerror(errno));
+    return false;
+  }
+  *made = folder;
+  return true;
+}
+
 void PutDiskIn(const DiskSet& set, unsigned number) {
   char label[16];
   snprintf(label, sizeof label, "PKBACK# %03u", number);
@@ -107,15 +123,10 @@ bool PrepareDiskSet(const std::string& program, const std::vector<std::string>& 
                     bool exeNaming, DiskSet* set) {
   std::vector<std::string> files;
   if (!FindArchiveFiles(program, laterFiles, exeNaming, &files)) return false;
-  char scratch[] = "/tmp/unsfx-disks-XXXXXX";
-  if (mkdtemp(scratch) == nullptr) {
-    perror("unsfx: cannot make a private folder for the disks");
-    return false;
-  }
-  set->scratch = scratch;
+  if (!MakeScratchFolder(&set->scratch)) return false;
   const std::string name = fs::path(program).filename().string();
   for (size_t k = 0; k < files.size(); ++k) {
-    const fs::path folder = fs::path(scratch) / ("disk" + std::to_string(k + 1));
+    const fs::path folder = fs::path(set->scratch) / ("disk" + std::to_string(k + 1));
     set->folders.push_back(folder.string());
     if (!Link(files[k], folder / DiskFileName(name, exeNaming))) return false;
   }

@@ -1,6 +1,7 @@
 // A self-extractor spread over a set of disks, unpacked without asking for disks: drive A:
-// holds each disk in turn, as a private folder of links to the disk's file, labelled as the
-// stub expects, and each question for a disk is answered by putting that disk in.
+// holds each disk in turn, as a private folder of links to the disk's file (under $TMPDIR, else
+// /tmp), labelled as the stub expects, and each question for a disk is answered by putting that
+// disk in.
 #pragma once
 #include <string>
 #include <vector>

@@ -138,28 +138,23 @@ bool SetPath(char* to, size_t size, const std::string& path, const char* what) {
   return true;
 }
 
+const char* CaughtSignalName() { return CaughtInterruption() == SIGINT ? "SIGINT" : "SIGTERM"; }
+
 // What a run stopped by a signal leaves: the file it was writing, and no other, is incomplete.
-[[noreturn]] void ReportInterruption(const ExtractRun& run, int signal, bool stopped) {
-  const char* name = signal == SIGINT ? "SIGINT" : "SIGTERM";
+void ReportInterruption(const ExtractRun& run, bool stopped) {
+  const char* name = CaughtSignalName();
   if (stopped) {
     fprintf(stderr, "unsfx: stopped by %s while writing '%s', which is left incomplete\n", name,
             HostShownPath(run.targetPath, run.utf8Name).c_str());
   } else {
     fprintf(stderr, "unsfx: stopped by %s after the last file\n", name);
   }
-  EndAsInterrupted(signal);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  IgnoreFileSizeSignal();
-  Options options;
-  if (!ParseOptions(argc, argv, &options)) return kRefused;
-  std::string password;
-  if (!options.passwordFile.empty() && !ReadPasswordFile(options.passwordFile, &password)) return kRefused;
-  if (options.askPassword && !PromptPassword(&password)) return kRefused;
-
+// Unpacks the image the options name; the exit status. Whatever this frame made outside FOLDER
+// (the disk set's private folder) goes when it ends, so a signal only stops the run here and
+// the caller ends the process after.
+int Unpack(const Options& options, const std::string& password) {
   DiskSet disks;
   Terminal.overwrite = options.overwrite;
   Terminal.disks = &disks;
@@ -171,6 +166,7 @@ int main(int argc, char** argv) {
     fputs("unsfx: give the self-extractor and the folder to unpack into (see --help)\n", stderr);
     return kRefused;
   }
+  CatchInterruptions();   // before the disk set's folder exists, so that no signal strands it
   if (spanned && !PrepareDiskSet(options.image, options.laterDisks, (Config.flags & SFX_SPANNED_EXE) != 0, &disks)) {
     return kRefused;
   }
@@ -182,17 +178,22 @@ int main(int argc, char** argv) {
   Terminal.page = sfxtools::FindCodePage(sfxtools::RecordedCodePage(Config),
                                          sfxtools::CodePageKind::kAnsi);
   if (!OpenTarget(&run, options.folder, Terminal.page)) return kRefused;
+  if (CaughtInterruption() != 0) {
+    fprintf(stderr, "unsfx: stopped by %s before the first file\n", CaughtSignalName());
+    return kAbandoned;
+  }
   run.overwrite = options.overwrite;
   std::vector<char> stored(password.begin(), password.end());
   stored.push_back(0);
   run.password = password.empty() ? nullptr : stored.data();
-  CatchInterruptions();
   const int result = ExtractAll(&run);
   std::fill(stored.begin(), stored.end(), 0);   // the password does not outlive the run
   run.password = nullptr;
-  if (CaughtInterruption() != 0) ReportInterruption(run, CaughtInterruption(), result != 0);
+  const bool interrupted = CaughtInterruption() != 0;
+  if (interrupted) ReportInterruption(run, result != 0);
   ReleaseRun(&run);
   HostClearRoot();
+  if (interrupted) return kAbandoned;
 
   if (result == 0) {
     // Linux cannot run the program of an installer image: it is named instead, as the text the
@@ -207,4 +208,19 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s\n", MessageText(MSG_ABORTED));
   }
   return result == 0 ? kDone : kAbandoned;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();
+  Options options;
+  if (!ParseOptions(argc, argv, &options)) return kRefused;
+  std::string password;
+  if (!options.passwordFile.empty() && !ReadPasswordFile(options.passwordFile, &password)) return kRefused;
+  if (options.askPassword && !PromptPassword(&password)) return kRefused;
+  const int status = Unpack(options, password);
+  // Only now, with nothing of ours left outside FOLDER, may a signal end unsfx as it ends others.
+  if (CaughtInterruption() != 0) EndAsInterrupted(CaughtInterruption());
+  return status;
 }

@@ -1,6 +1,7 @@
 #include "tools/unsfx/run_signals.h"
 
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <initializer_list>
@@ -33,6 +34,7 @@ void CatchInterruptions() {
 int CaughtInterruption() { return caught; }
 
 void EndAsInterrupted(int signal) {
+  fflush(nullptr);   // the signal ends the process without putting down what stdio holds
   ::signal(signal, SIG_DFL);
   raise(signal);
   _Exit(128 + signal);   // only if the signal was blocked or ignored by whoever started us
