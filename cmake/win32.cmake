@@ -62,7 +62,8 @@ file(GLOB DRIVER_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/e2e/driver
 if(DRIVER_SOURCES)
   add_executable(sfxdriver ${DRIVER_SOURCES})
   set_target_properties(sfxdriver PROPERTIES OUTPUT_NAME sfxdriver${ARCH_SUFFIX})
-  target_link_options(sfxdriver PRIVATE -static -mconsole)
+  # wmain: the arguments in UTF-16, as the system holds them.
+  target_link_options(sfxdriver PRIVATE -static -mconsole -municode)
 endif()
 if(EXISTS "${CMAKE_SOURCE_DIR}/tests/e2e/recorder.c")
   add_executable(recorder WIN32 "${CMAKE_SOURCE_DIR}/tests/e2e/recorder.c")

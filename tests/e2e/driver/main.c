@@ -2,7 +2,11 @@
              -- PROGRAM [ARGS...]
    Starts PROGRAM, runs the script (the -e commands, or else the lines of standard input) and
    ends with the program's exit code. Exit status: 0 when every step succeeded, 2 when a step
-   failed or timed out (the program is then terminated), 1 for a bad invocation. */
+   failed or timed out (the program is then terminated), 1 for a bad invocation.
+   Arguments are taken in UTF-16 and kept in UTF-8, as the script's lines are, and reach the
+   program in UTF-16 again: through the ANSI code page, a name that page cannot spell would
+   arrive as its best-fit look-alike (Ł as L, a fullwidth ．．＼ as ..\), whatever the program
+   does with it. */
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
@@ -35,6 +39,26 @@ static void Usage(void)
     exit(1);
 }
 
+/* UTF-8 (the driver's own text) as UTF-16, for the system; NULL stays NULL. */
+static WCHAR *Wide(const char *text)
+{
+    if (!text) return NULL;
+    int units = MultiByteToWideChar(CP_UTF8, 0, text, -1, NULL, 0);
+    WCHAR *wide = units > 0 ? malloc(units * sizeof *wide) : NULL;
+    if (!wide || !MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, units))
+        Fail("cannot convert %s to UTF-16", text);
+    return wide;
+}
+
+static char *Utf8(const WCHAR *wide)
+{
+    int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, NULL, 0, NULL, NULL);
+    char *text = size > 0 ? malloc(size) : NULL;
+    if (!text || !WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, size, NULL, NULL))
+        Fail("cannot convert an argument to UTF-8");
+    return text;
+}
+
 /* Wine builds TMP, TEMP and the like from its registry, whatever the host's environment says;
    the program inherits the driver's, which this sets (NAME= removes the variable). */
 static void SetVariable(char *assignment)
@@ -42,7 +66,7 @@ static void SetVariable(char *assignment)
     char *equals = strchr(assignment, '=');
     if (!equals || equals == assignment) Usage();
     *equals = 0;
-    SetEnvironmentVariableA(assignment, equals[1] ? equals + 1 : NULL);
+    SetEnvironmentVariableW(Wide(assignment), equals[1] ? Wide(equals + 1) : NULL);
 }
 
 static void ParseOptions(int argc, char **argv, Options *options)
@@ -84,7 +108,7 @@ static char *BuildCommandLine(const Options *options)
 
 static void StartProgram(const Options *options)
 {
-    STARTUPINFOA startup;
+    STARTUPINFOW startup;
     PROCESS_INFORMATION process;
     ZeroMemory(&startup, sizeof startup);
     startup.cb = sizeof startup;
@@ -99,14 +123,18 @@ static void StartProgram(const Options *options)
         startup.hStdError = errors;
     }
     char *line = BuildCommandLine(options);
+    WCHAR *program = Wide(options->program[0]), *wideLine = Wide(line), *cwd = Wide(options->cwd);
     BOOL started = options->limited
-        ? CreateProcessAsUserA(LimitedToken(), options->program[0], line, NULL, NULL, redirect, 0,
-                               NULL, options->cwd, &startup, &process)
-        : CreateProcessA(options->program[0], line, NULL, NULL, redirect, 0, NULL, options->cwd,
-                         &startup, &process);
+        ? CreateProcessAsUserW(LimitedToken(), program, wideLine, NULL, NULL, redirect, 0,
+                               NULL, cwd, &startup, &process)
+        : CreateProcessW(program, wideLine, NULL, NULL, redirect, 0, NULL, cwd, &startup,
+                         &process);
     if (!started)
         Fail("cannot start %s (error %lu)", options->program[0], GetLastError());
     free(line);
+    free(program);
+    free(wideLine);
+    free(cwd);
     Program = process.hProcess;
     ProgramId = process.dwProcessId;
     ProgramThreadId = process.dwThreadId;
@@ -126,8 +154,11 @@ static void RunScript(const Options *options)
     }
 }
 
-int main(int argc, char **argv)
+int wmain(int argc, WCHAR **wideArguments)
 {
+    char **argv = calloc(argc + 1, sizeof *argv);
+    if (!argv) Fail("out of memory");
+    for (int i = 0; i < argc; i++) argv[i] = Utf8(wideArguments[i]);
     Options options;
     memset(&options, 0, sizeof options);
     /* Tests compare lines byte for byte: no CR before the newlines. */
