@@ -9,35 +9,48 @@
      parent windows: how many visible top-level windows the process that started it has, or
                      "(unknown)"; a self-extractor whose dialog is still open has one
 
+   Texts are read through the wide calls and written in UTF-8: a folder that the ANSI code page
+   cannot spell (C:\Łukasz) is recorded as it is, not as the look-alike that page would give.
+
    Arguments it acts on, anywhere on its command line:
      --exit N    ends with exit code N (else 0);
      --child MS  first starts a copy of itself with --hold MS, and does not wait for it;
      --hold MS   (the copy) creates held.tmp in the current folder, keeps it open without
                  sharing for MS milliseconds, then appends "child: held.tmp closed" and ends,
-                 so that a test can tell whether the folder was removed under it. */
+                 so that a test can tell whether the folder was removed under it;
+     --load DLL  (last on the line) loads DLL by its bare name, searched for the way
+                 LoadLibrary searches by default, and appends "load: DLL loaded" or
+                 "load: DLL failed, error N". */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>
 #include <tlhelp32.h>
 
-static void OutputPath(char *path, DWORD size)
+/* The longest path the wide calls take, in UTF-16 units, and its UTF-8 form at most. */
+#define LONGEST_PATH 32768
+#define LONGEST_UTF8 (3 * LONGEST_PATH)
+
+static WCHAR wideText[LONGEST_PATH];
+static char line[LONGEST_UTF8 + 64];
+
+static void OutputPath(WCHAR *path, DWORD size)
 {
-    DWORD length = GetEnvironmentVariableA("SETUP_PROBE_OUT", path, size);
+    DWORD length = GetEnvironmentVariableW(L"SETUP_PROBE_OUT", path, size);
     if (length > 0 && length < size) return;
-    length = GetModuleFileNameA(NULL, path, size);
+    length = GetModuleFileNameW(NULL, path, size);
     while (length > 0 && path[length - 1] != '\\' && path[length - 1] != '/') length--;
     if (length + sizeof "setup_probe.txt" > size) length = 0;
-    lstrcpyA(path + length, "setup_probe.txt");
+    lstrcpyW(path + length, L"setup_probe.txt");
 }
 
 static void Append(const char *text)
 {
-    char path[MAX_PATH];
-    OutputPath(path, sizeof path);
+    static WCHAR path[LONGEST_PATH];
+    OutputPath(path, LONGEST_PATH);
     /* The copy may write at the same time as a later run's program: retry a moment. */
     for (int attempt = 0; attempt < 50; ++attempt) {
-        HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
         if (file != INVALID_HANDLE_VALUE) {
             DWORD written;
@@ -49,13 +62,22 @@ static void Append(const char *text)
     }
 }
 
-static void AppendVariable(char *line, size_t size, const char *name)
+/* Appends "label: text" with the text in UTF-8. */
+static void AppendField(const char *label, const WCHAR *text)
 {
-    char value[MAX_PATH * 2];
-    DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
-    snprintf(line, size, "%s: %s\n", name,
-             length > 0 && length < sizeof value ? value : "(not set)");
+    int at = snprintf(line, sizeof line, "%s: ", label);
+    int units = WideCharToMultiByte(CP_UTF8, 0, text, -1, line + at, LONGEST_UTF8, NULL, NULL);
+    if (units == 0) lstrcpyA(line + at, "(not convertible)");
+    lstrcatA(line, "\n");
     Append(line);
+}
+
+static void AppendVariable(const char *name)
+{
+    WCHAR wideName[64];
+    MultiByteToWideChar(CP_UTF8, 0, name, -1, wideName, 64);
+    DWORD length = GetEnvironmentVariableW(wideName, wideText, LONGEST_PATH);
+    AppendField(name, length > 0 && length < LONGEST_PATH ? wideText : L"(not set)");
 }
 
 /* The id of the process that started this one, 0 when it cannot be found. */
@@ -83,14 +105,14 @@ static BOOL CALLBACK CountWindow(HWND window, LPARAM state)
     return TRUE;
 }
 
-static void AppendParentWindows(char *line, size_t size)
+static void AppendParentWindows(void)
 {
     struct WindowCount windows = {ParentId(), 0};
     if (windows.process == 0) {
-        snprintf(line, size, "parent windows: (unknown)\n");
+        snprintf(line, sizeof line, "parent windows: (unknown)\n");
     } else {
         EnumWindows(CountWindow, (LPARAM)&windows);
-        snprintf(line, size, "parent windows: %d\n", windows.count);
+        snprintf(line, sizeof line, "parent windows: %d\n", windows.count);
     }
     Append(line);
 }
@@ -118,17 +140,32 @@ static int Hold(long milliseconds)
 
 static void StartChild(long milliseconds)
 {
-    char self[MAX_PATH], command[MAX_PATH + 64];
-    GetModuleFileNameA(NULL, self, sizeof self);
-    snprintf(command, sizeof command, "\"%s\" --hold %ld", self, milliseconds);
-    STARTUPINFOA startup = {sizeof startup};
+    static WCHAR self[LONGEST_PATH], command[LONGEST_PATH + 64];
+    DWORD length = GetModuleFileNameW(NULL, self, LONGEST_PATH);
+    if (length == 0 || length >= LONGEST_PATH) {
+        Append("child: not started\n");
+        return;
+    }
+    _snwprintf(command, LONGEST_PATH + 64, L"\"%ls\" --hold %ld", self, milliseconds);
+    STARTUPINFOW startup = {0};
+    startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
-    if (!CreateProcessA(self, command, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
+    if (!CreateProcessW(self, command, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
         Append("child: not started\n");
         return;
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+}
+
+static void Load(const char *name)
+{
+    if (LoadLibraryA(name) != NULL) {
+        snprintf(line, sizeof line, "load: %s loaded\n", name);
+    } else {
+        snprintf(line, sizeof line, "load: %s failed, error %lu\n", name, GetLastError());
+    }
+    Append(line);
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR arguments, int show)
@@ -138,16 +175,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR arguments, int 
     long hold = Option(commandLine, "--hold ", -1);
     if (hold >= 0) return Hold(hold);
 
-    char line[MAX_PATH * 3], folder[MAX_PATH];
-    snprintf(line, sizeof line, "command: %s\n", commandLine);
-    Append(line);
-    if (GetCurrentDirectoryA(sizeof folder, folder) == 0) lstrcpyA(folder, "(unknown)");
-    snprintf(line, sizeof line, "folder: %s\n", folder);
-    Append(line);
-    AppendVariable(line, sizeof line, "TARNIX_SFX_PATH");
-    AppendVariable(line, sizeof line, "TARNIX_SFX_FOLDER");
-    AppendParentWindows(line, sizeof line);
+    AppendField("command", GetCommandLineW());
+    DWORD length = GetCurrentDirectoryW(LONGEST_PATH, wideText);
+    AppendField("folder", length > 0 && length < LONGEST_PATH ? wideText : L"(unknown)");
+    AppendVariable("TARNIX_SFX_PATH");
+    AppendVariable("TARNIX_SFX_FOLDER");
+    AppendParentWindows();
 
+    const char *load = strstr(commandLine, "--load ");
+    if (load != NULL) Load(load + strlen("--load "));
     long child = Option(commandLine, "--child ", -1);
     if (child >= 0) StartChild(child);
     return (int)Option(commandLine, "--exit ", 0);
