@@ -76,6 +76,13 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/tests/e2e/setup_probe.c")
   set_target_properties(setup_probe PROPERTIES OUTPUT_NAME setup_probe${ARCH_SUFFIX})
   target_link_options(setup_probe PRIVATE -static)
 endif()
+# A DLL left beside a self-extractor under a system DLL's name: it records each process that
+# loads it.
+if(EXISTS "${CMAKE_SOURCE_DIR}/tests/e2e/planted_dll.c")
+  add_library(planted_dll SHARED "${CMAKE_SOURCE_DIR}/tests/e2e/planted_dll.c")
+  set_target_properties(planted_dll PROPERTIES OUTPUT_NAME planted_dll${ARCH_SUFFIX} PREFIX "")
+  target_link_options(planted_dll PRIVATE -static)
+endif()
 
 # The builder for Windows users, when the cross zlib is there: one, from the 32-bit build,
 # which runs on both kinds of Windows and makes both kinds of self-extractor.
