@@ -17,6 +17,7 @@ expected=(
   share/man/man1/mksfx.1.gz share/man/man1/unsfx.1.gz
   share/bash-completion/completions/mksfx share/bash-completion/completions/unsfx
   share/doc/tarnix-sfx/mksfx.md share/doc/tarnix-sfx/unsfx.md share/doc/tarnix-sfx/unattended.md
+  share/doc/tarnix-sfx/copyright
 )
 for file in "${expected[@]}"; do
   [ -f "$work/stage/opt/tarnix/$file" ] || fail "the install lacks $file"
@@ -24,6 +25,15 @@ done
 stray=$(cd "$work/stage" && find . -type f ! -path './opt/tarnix/*')
 [ -z "$stray" ] || fail "files installed outside the prefix: $stray"
 [ -x "$work/stage/opt/tarnix/bin/mksfx" ] || fail "the installed mksfx is not executable"
+
+# The copyright file is LICENSE in Debian's format: the same holders and, line for line, the
+# same text (" ." standing for an empty line).
+doc="$work/stage/opt/tarnix/share/doc/tarnix-sfx"
+holders=$(sed -n 's/^Copyright (c) //p' "$SFX_ROOT/LICENSE")
+grep -qxF "Copyright: $holders" "$doc/copyright" || fail "the copyright file does not name '$holders'"
+diff <(sed '1,/^License: Expat$/d; s/^ //; s/^\.$//' "$doc/copyright") \
+  <(sed '1,/^Copyright (c) /d' "$SFX_ROOT/LICENSE" | sed '/./,$!d') >&2 ||
+  fail "the licence text in the copyright file differs from LICENSE"
 
 mv "$work/stage/opt/tarnix" "$work/moved"
 make_payload "$work/payload"
