@@ -1,7 +1,8 @@
 # `cmake --install` (and `make install`): the Linux tools, the two stubs in the package's own
 # folder, where mksfx looks for them, the guides, the copyright file, the man pages and the bash
-# completions. The stubs come from the win32 and win64 builds, which put them in the same
-# BIN_DIR as the tools; one set of install rules, here, installs everything from there.
+# completions (and, from cmake/package.cmake, the Debian package's changelog). The stubs come
+# from the win32 and win64 builds, which put them in the same BIN_DIR as the tools; one set of
+# install rules installs everything from there.
 set(SFX_STUBS "${BIN_DIR}/sfxstub.exe" "${BIN_DIR}/sfxstub64.exe")
 install(CODE "
   foreach(stub ${SFX_STUBS})

@@ -6,6 +6,9 @@ set(SFX_PACKAGE_MAINTAINER "Tarnix Self-Extractor developers <tarnix-sfx@example
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME "${SFX_PACKAGE}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+# The Debian revision: the package's version is PROJECT_VERSION-1, and its changelog is
+# changelog.Debian.gz, as for any package of an upstream release.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -23,3 +26,26 @@ Windows, with an unattended mode, traditional ZIP passwords and sets of disks.
 mksfx --check verifies and lists a self-extractor; unsfx unpacks one on Linux
 with the code the self-extractor runs.")
 include(CPack)
+
+# The package's changelog, compressed as Debian wants it: at the highest level, without a name
+# or time in the gzip header, so that the same changelog gives the same bytes. Its latest entry
+# must be this very version, or the package would describe another.
+set(SFX_CHANGELOG "${CMAKE_SOURCE_DIR}/packaging/changelog.Debian")
+set(SFX_DEBIAN_VERSION "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${SFX_CHANGELOG}")
+file(STRINGS "${SFX_CHANGELOG}" SFX_CHANGELOG_LATEST LIMIT_COUNT 1)
+string(REGEX MATCH "^[^)]*\\)" SFX_CHANGELOG_LATEST "${SFX_CHANGELOG_LATEST}")
+if(NOT SFX_CHANGELOG_LATEST STREQUAL "${SFX_PACKAGE} (${SFX_DEBIAN_VERSION})")
+  message(FATAL_ERROR "packaging/changelog.Debian must start with an entry for "
+          "${SFX_PACKAGE} (${SFX_DEBIAN_VERSION}), the package's version, but its latest entry "
+          "is for '${SFX_CHANGELOG_LATEST}'")
+endif()
+set(SFX_CHANGELOG_GZ "${CMAKE_BINARY_DIR}/doc/changelog.Debian.gz")
+add_custom_command(OUTPUT "${SFX_CHANGELOG_GZ}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/doc"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${SFX_CHANGELOG}" "${CMAKE_BINARY_DIR}/doc/changelog.Debian"
+  COMMAND gzip -9 -n -f "${CMAKE_BINARY_DIR}/doc/changelog.Debian"
+  DEPENDS "${SFX_CHANGELOG}"
+  COMMENT "Compressing the package's changelog")
+add_custom_target(debian_changelog ALL DEPENDS "${SFX_CHANGELOG_GZ}")
+install(FILES "${SFX_CHANGELOG_GZ}" DESTINATION "${CMAKE_INSTALL_DOCDIR}")

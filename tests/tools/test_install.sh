@@ -17,7 +17,7 @@ expected=(
   share/man/man1/mksfx.1.gz share/man/man1/unsfx.1.gz
   share/bash-completion/completions/mksfx share/bash-completion/completions/unsfx
   share/doc/tarnix-sfx/mksfx.md share/doc/tarnix-sfx/unsfx.md share/doc/tarnix-sfx/unattended.md
-  share/doc/tarnix-sfx/copyright
+  share/doc/tarnix-sfx/copyright share/doc/tarnix-sfx/changelog.Debian.gz
 )
 for file in "${expected[@]}"; do
   [ -f "$work/stage/opt/tarnix/$file" ] || fail "the install lacks $file"
@@ -34,6 +34,11 @@ grep -qxF "Copyright: $holders" "$doc/copyright" || fail "the copyright file doe
 diff <(sed '1,/^License: Expat$/d; s/^ //; s/^\.$//' "$doc/copyright") \
   <(sed '1,/^Copyright (c) /d' "$SFX_ROOT/LICENSE" | sed '/./,$!d') >&2 ||
   fail "the licence text in the copyright file differs from LICENSE"
+# The changelog, compressed without a name or time in the gzip header, so the same each build.
+cmp <(gzip -dc "$doc/changelog.Debian.gz") "$SFX_ROOT/packaging/changelog.Debian" ||
+  fail "changelog.Debian.gz does not hold packaging/changelog.Debian"
+[ "$(od -An -tu1 -j3 -N5 "$doc/changelog.Debian.gz" | tr -s ' ')" = " 0 0 0 0 0" ] ||
+  fail "changelog.Debian.gz keeps a file name or a time in its gzip header"
 
 mv "$work/stage/opt/tarnix" "$work/moved"
 make_payload "$work/payload"
