@@ -9,7 +9,7 @@ packages=(
   cmake make g++ clang libclang-rt-14-dev libgtest-dev zlib1g-dev libzopfli-dev libdeflate-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev wine wine64 wine32:i386 fonts-wine xvfb xauth x11-apps x11-utils imagemagick
   python3 python3-pefile zip unzip libarchive-tools 7zip hyperfine time locales mtools man-db dpkg-dev
-  osslsigncode openssl
+  osslsigncode openssl lintian
 )
 # The decoder's 32-bit fuzzer: clang -m32 links against these (the i386 fuzzer and sanitizer
 # runtimes come with libclang-rt-14-dev); the C++ library's headers match the g++ clang finds.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The Debian package: built from the build tree as `make deb` builds it, it depends on the
-# package of every library the tools link, installs with apt-get, works from a folder outside
-# the checkout (mksfx builds and signs a self-extractor, with a certificate made here, and
-# checks it, also as JSON; unsfx unpacks it; man and bash find their pages and completions),
-# and is removed again leaving none of its files behind.
+# The Debian package: built from the build tree as `make deb` builds it, lintian finds no error
+# in it, it depends on the package of every library the tools link, installs with apt-get,
+# works from a folder outside the checkout (mksfx builds and signs a self-extractor, with a
+# certificate made here, and checks it, also as JSON; unsfx unpacks it; man and bash find
+# their pages and completions), and is removed again leaving none of its files behind.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 
@@ -12,7 +12,7 @@ skip() {
   exit 77
 }
 [ "$(id -u)" -eq 0 ] || skip "installing a package needs root"
-for tool in cpack dpkg-deb dpkg-shlibdeps apt-get openssl osslsigncode; do
+for tool in cpack dpkg-deb dpkg-shlibdeps apt-get openssl osslsigncode lintian; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 package=tarnix-sfx
@@ -36,6 +36,19 @@ deb=$(ls "$work"/package/${package}_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "$(basename "$deb"): $(stat -c %s "$deb") bytes; Depends: $depends"
 depended=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
+
+# Debian's own checks of a binary package: an error (an E: line) fails; warnings are shown.
+lintian_status=0
+lintian "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
+# 2 is lintian's answer when it finds errors; any other failure is lintian's own.
+case $lintian_status in
+  0 | 2) ;;
+  *) fail "lintian could not check the package: $(cat "$work/lintian.log")" ;;
+esac
+if grep '^E: ' "$work/lintian.log" >&2; then
+  fail "lintian finds errors in the package (above)"
+fi
+grep '^W: ' "$work/lintian.log" || true
 
 # The packages that hold the libraries the tools link, as the loader finds them here.
 for binary in "$SFX_BIN/mksfx" "$SFX_BIN/unsfx"; do
