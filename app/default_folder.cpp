@@ -7,7 +7,8 @@
 #include "extract/extract.h"
 
 bool FolderNameUnusable(const char* text) {
-  if (text == nullptr) return false;
+  // UTF-8, the core's text on Windows NT, has no double-byte characters.
+  if (text == nullptr || Process.wideFiles) return false;
   for (const char* at = text; *at != 0;) {
     const char* next = SysCharNext(at);
     // A trail byte of 0x5C or 0x2F is part of a character, but the file system reads a
@@ -19,8 +20,8 @@ bool FolderNameUnusable(const char* text) {
 }
 
 bool EnvironmentFolder(const char* name, char* folder) {
-  unsigned length = SysEnvironment(name, folder, kFolderChars + 1);
-  return length != 0 && length <= kFolderChars && !FolderNameUnusable(folder);
+  unsigned length = SysEnvironment(name, folder, kFolderTextSize);
+  return length != 0 && length < kFolderTextSize && !FolderNameUnusable(folder);
 }
 
 bool EnsureTempSubfolder(char* folder, unsigned size) {
@@ -31,8 +32,8 @@ bool EnsureTempSubfolder(char* folder, unsigned size) {
 }
 
 bool WindowsTempFolder(char* folder) {
-  // Room for 250 leaves space for the separator and TEMP within the candidate.
-  const unsigned kWindowsFolderRoom = 250;
+  // Room for that leaves space for the separator and TEMP within the candidate.
+  const unsigned kWindowsFolderRoom = kCandidateSize - 6;
   unsigned length = SysWindowsFolder(folder, kWindowsFolderRoom);
   if (length == 0 || length >= kWindowsFolderRoom) return false;
   return EnsureTempSubfolder(folder, kCandidateSize) && !FolderNameUnusable(folder);
@@ -53,6 +54,6 @@ bool DefaultFolder(char* folder) {
     return false;
   }
   TrimTrailingSeparator(candidate);
-  TextCopy(folder, candidate, kFolderChars + 1);
+  TextCopy(folder, candidate, kFolderTextSize);
   return true;
 }

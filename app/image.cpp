@@ -64,6 +64,12 @@ static void CheckStubCrc(FileHandle file, uint32_t length, uint32_t expected) {
   if (!matches) HeaderCorrupt();
 }
 
+// An ANSI text of the image into `to` as the core holds its texts: UTF-8 on Windows NT. The
+// room is three bytes for each character, so the text always fits.
+static void CopyAsCoreText(char* to, const char* text, unsigned size) {
+  if (!Process.wideFiles || !SysAnsiToUtf8(text, to, size)) TextCopy(to, text, size);
+}
+
 // Takes the next NUL-terminated string of the block. Damage when the block ends first, or when
 // the text would not fit the `size` bytes it is copied to: that is not something to cut.
 static const char* NextString(const char** at, const char* end, unsigned size) {
@@ -90,18 +96,21 @@ static void ReadHeaderBlock(ExtractRun* run) {
   bool runsProgram = (Config.flags & SFX_RUN_PROGRAM) != 0;
   const char* at = block;
   const char* end = block + length;
-  const char* folder = NextString(&at, end, sizeof run->folder);
+  const char* folder = NextString(&at, end, kFolderChars + 1);
   // Without the installer's flag, a field the extractor reads past.
   const char* command = NextString(&at, end, runsProgram ? kCommandSize : kHeaderBlockMax);
   const char* opening = NextString(&at, end, kOpeningMessageSize);
   const char* caption = NextString(&at, end, hasCaption ? kCaptionSize : kHeaderBlockMax);
   const char* info = NextString(&at, end, kInfoTextSize);
 
-  SetUnzipFolderExpanded(run, folder);
-  TextCopy(Process.openingMessage, opening, kOpeningMessageSize);
-  if (hasCaption) TextCopy(Process.caption, caption, kCaptionSize);
-  if (runsProgram) TextCopy(Process.command, command, kCommandSize);
-  TextCopy(Process.infoText, info, kInfoTextSize);
+  // The texts become the core's (UTF-8 on Windows NT), in a block of room for that.
+  char folderText[kFolderTextSize];
+  CopyAsCoreText(folderText, folder, sizeof folderText);
+  SetUnzipFolderExpanded(run, folderText);
+  CopyAsCoreText(Process.openingMessage, opening, sizeof Process.openingMessage);
+  if (hasCaption) CopyAsCoreText(Process.caption, caption, sizeof Process.caption);
+  if (runsProgram) CopyAsCoreText(Process.command, command, sizeof Process.command);
+  CopyAsCoreText(Process.infoText, info, sizeof Process.infoText);
 }
 
 static void ProbeEndRecord(ExtractRun* run) {

@@ -9,8 +9,8 @@
 #include "platform/format.h"
 
 // The folder this process created, "" when none; it alone is ever deleted, whatever the run's
-// folder became since. SysRemoveTree works in a buffer of this size.
-static char temporaryFolder[kFolderChars + 1];
+// folder became since.
+static char temporaryFolder[kFolderTextSize];
 
 bool NoteCompleteRun() {
   if (Process.autoUnzip) Process.exitCode = kExitDone;
@@ -30,14 +30,17 @@ void RunInstallerProgram(const ExtractRun* run) {
   if (!Process.programDue) return;
   // The run's folder may be relative to the self-extractor's own folder, which is current;
   // entering it gives its full path. Stepping out again leaves it free to be deleted.
-  char folder[kFolderChars + 1];
+  char folder[kFolderTextSize];
   SysSetCurrentFolder(run->folder);   // "" fails and leaves the current one
   if (SysCurrentFolder(folder, sizeof folder) == 0) folder[0] = 0;
-  SysSetCurrentFolder("..");
   SysSetEnvironment("TARNIX_SFX_PATH", Process.selfPath);
   SysSetEnvironment("TARNIX_SFX_FOLDER", folder);
   unsigned code;
-  if (SysRunProgram(Process.command, folder, true, &code)) {
+  bool started = SysRunProgram(Process.command, folder, true, &code);
+  // Stepping out of the folder leaves it free to be deleted.
+  SysSetCurrentFolder(folder);
+  SysSetCurrentFolder("..");
+  if (started) {
     if (Process.autoUnzip) Process.exitCode = int(code);
     return;
   }
@@ -48,6 +51,10 @@ void RunInstallerProgram(const ExtractRun* run) {
   ShowMessageBox(Process.messageBuffer, MB_ICONERROR);
 }
 
+// A folder still held after the retries is left: a script learns it from the exit code where
+// the run would otherwise report success, since a program's own failure says more.
 void RemoveTemporaryFolder() {
-  if (temporaryFolder[0] != 0) SysRemoveTree(temporaryFolder);
+  if (temporaryFolder[0] != 0 && !SysRemoveTree(temporaryFolder) && Process.exitCode == kExitDone) {
+    Process.exitCode = kExitFolderLeft;
+  }
 }

@@ -15,5 +15,6 @@ void EnterTemporaryFolder(ExtractRun* run);
 // run ends with the program's exit code; one that could not be started shows why and ends
 // with kExitProgramNotStarted.
 void RunInstallerProgram(const ExtractRun* run);
-// Deletes the folder EnterTemporaryFolder made, if any, once the run's files are closed.
+// Deletes the folder EnterTemporaryFolder made, if any, once the run's files are closed. When
+// some of it has to stay, a run that would end with kExitDone ends with kExitFolderLeft.
 void RemoveTemporaryFolder();

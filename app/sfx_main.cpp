@@ -11,7 +11,7 @@
 // Makes the folder that holds the self-extractor current (for a file in a drive's root, the
 // drive alone: that drive's current folder).
 static void EnterOwnFolder() {
-  char path[512];
+  char path[kFolderTextSize];
   if (SysModulePath(path, sizeof path) == 0) return;
   char* lastSeparator = nullptr;
   for (char* c = path; *c != 0; ++c) {
@@ -27,7 +27,7 @@ static void FindSelfPath() {
   char* path = Process.selfPath;
   const unsigned size = sizeof Process.selfPath;
   SysModulePath(path, size);
-  char longName[kFolderChars + 1];
+  char longName[kFolderTextSize];
   if (!SysLongName(path, longName, sizeof longName)) return;
   char* name = path;
   for (char* c = path; *c != 0; ++c) {
@@ -90,6 +90,7 @@ static void GreetAndRun(void* data) {
 }
 
 int SfxMain(void* instance, void*, char* arguments, int) {
+  SysLimitLibrarySearch();
   PrepareInterface(instance);
   EnterOwnFolder();
   SysSetErrorMode();

@@ -25,6 +25,9 @@ struct StartUpChecks {
 
 static void CheckSelf(void* data) {
   StartUpChecks* checks = static_cast<StartUpChecks*>(data);
+  // Known before the image's texts are read: they become the core's text.
+  SysVersion version = SysGetVersion();
+  Process.wideFiles = !version.win9xFamily;
   InitImage(checks->run);
   if (!CheckEntryPoint()) {
     ShowMessageBox(MessageText(MSG_DAMAGED), MB_OK | MB_ICONERROR);
@@ -35,13 +38,11 @@ static void CheckSelf(void* data) {
     Process.exitCode = checks->declined;
     return;
   }
-  SysVersion version = SysGetVersion();
   if (version.win9xFamily && version.major < 4) {
     ShowMessageBox(MessageText(MSG_NEEDS_WIN95), MB_OK);
     return;
   }
   Process.win4OrLater = version.major >= 4;
-  Process.wideFiles = !version.win9xFamily;
   if (Config.complete == 0) {
     ShowMessageBox(MessageText(MSG_INCOMPLETE), MB_OK | MB_ICONERROR);
     return;

@@ -23,7 +23,7 @@ bool TakeTypedFolder(ExtractRun* run, const char* text) {
 }
 
 void CompleteUnzipFolder(ExtractRun* run) {
-  char folder[kFolderChars + 1];
+  char folder[kFolderTextSize];
   if (run->folder[0] == 0) {
     if (!DefaultFolder(folder)) return;
   } else if (!TextEqual(run->folder, ".") || SysCurrentFolder(folder, sizeof folder) == 0) {

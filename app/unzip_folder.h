@@ -4,7 +4,7 @@
 #pragma once
 #include "extract/run.h"
 
-// Sets the folder to `text` as it stands, cut to 260 characters: a '%' in a real folder's name
+// Sets the folder to `text` as it stands, cut to the folder's room: a '%' in a real folder's name
 // is an ordinary character.
 void SetUnzipFolder(ExtractRun* run, const char* text);
 // Sets the folder to a text that may name environment variables (%TEMP%\App): the image's

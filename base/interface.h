@@ -7,10 +7,9 @@
 struct ExtractRun;   // extract/run.h: the dialog's Unzip command extracts with it
 
 // Any box: `owner` is a window handle or null; the style and the answer use the Win32 values.
+// The text and the caption are the core's texts (platform.h): UTF-8 on Windows NT, so that a
+// name or a path is shown as the characters it holds.
 int ShowBox(void* owner, const char* text, const char* caption, unsigned style);
-// The same with a text in the ANSI code page up to byte `utf8At` and in UTF-8 from there on (a
-// message naming a name stored as UTF-8), so that it shows every character of the name.
-int ShowMixedBox(void* owner, const char* text, unsigned utf8At, const char* caption, unsigned style);
 
 // Start-up and shutdown.
 void PrepareInterface(void* instance);   // dialog font, cursors, shell functions
@@ -21,8 +20,8 @@ void RunMainDialog(const void* dialogTemplate, ExtractRun* run);
 // During a run. The front end paints from what these calls give it; the name stays valid,
 // and current, until the run ends.
 bool PollAbort();                       // true: the user confirmed the abort question
-// The entry being extracted, by its target path; `utf8`: its name, the last component, is UTF-8.
-void ShowCurrentFile(const char* name, bool utf8);
+// The entry being extracted, by its target path, in the core's text.
+void ShowCurrentFile(const char* name);
 void RefreshMeter(unsigned percent);    // the run's progress, every 64 KB of output
 // A question is about to wait: a meter already shown is brought up to date, a hidden one
 // stays as it is.

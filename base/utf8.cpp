@@ -1,6 +1,4 @@
 #include "base/utf8.h"
-#include "base/text.h"
-#include "platform/platform.h"
 
 int Utf8ToUtf16(const char* from, uint16_t* to, unsigned capacity) {
   const unsigned char* at = reinterpret_cast<const unsigned char*>(from);
@@ -38,11 +36,4 @@ int Utf8ToUtf16(const char* from, uint16_t* to, unsigned capacity) {
   if (written >= capacity) return -1;
   to[written] = 0;
   return int(written);
-}
-
-int MixedToUtf16(const char* text, unsigned ansiCount, uint16_t* to, unsigned capacity) {
-  const unsigned length = TextLength(text);
-  if (ansiCount > length) ansiCount = length;
-  const int units = SysAnsiToWide(text, ansiCount, to, capacity);
-  return units < 0 ? units : Utf8ToUtf16(text + ansiCount, to + units, capacity - units);
 }

@@ -9,8 +9,3 @@
 // value past U+10FFFF) and for a text that needs more than `capacity` units with its NUL: a
 // name that does not decode exactly is never created under another name.
 int Utf8ToUtf16(const char* from, uint16_t* to, unsigned capacity);
-
-// A text whose first `ansiCount` bytes are in the ANSI code page and the rest in UTF-8 (a
-// target path under an ANSI folder, or a message naming one), into `to` as above. Negative when
-// it does not convert; a count past the text's end counts to its end.
-int MixedToUtf16(const char* text, unsigned ansiCount, uint16_t* to, unsigned capacity);

@@ -22,18 +22,6 @@ void MakeTargetPath(ExtractRun* run);   // storedName under folder, into targetP
 void CreateFolders(ExtractRun* run);    // along targetPath
 bool ConfirmOverwrite(ExtractRun* run);
 bool DriveIsValid(ExtractRun* run, const char* path);
-// An entry's paths to the platform: on Windows NT through the wide calls when the name is
-// UTF-8 or the path longer than the ANSI calls take.
-bool PathExists(ExtractRun* run, const char* path);
-bool CreateEntryFolder(ExtractRun* run, const char* path);
-FileHandle CreateEntryFile(ExtractRun* run);   // at targetPath
-// The message composed in Process.messageBuffer from `message`, whose first placeholder took the
-// entry's stored name (before its target path is made, while nameStart is 0) or its target path
-// or a part of it; a name stored as UTF-8 is shown as the characters it holds. The answer, as
-// ShowMessageBox's.
-int ShowEntryMessage(const ExtractRun* run, int message, unsigned style);
-// `message` composed with `text` and shown so, as an error; the run ends.
-[[noreturn]] void FatalEntryMessage(const ExtractRun* run, int message, const char* text);
 void AppendSeparator(char* text, unsigned size);
 char* BaseName(char* text);
 const char* BaseName(const char* text);

@@ -28,7 +28,7 @@ unsigned Percentage(uint32_t done, uint32_t total) {
 static void WritePiece(ExtractRun* run, const unsigned char* bytes, unsigned count) {
   run->stage.runningCrc = CrcUpdate(run->stage.runningCrc, bytes, count);
   long written = SysWrite(run->outputFile, bytes, count);
-  if (written == kIoError || written != long(count)) FatalEntryMessage(run, MSG_WRITE_ERROR, run->targetPath);
+  if (written == kIoError || written != long(count)) FatalFormat(MSG_WRITE_ERROR, run->targetPath);
   if (PollAbort()) SilentAbort();
 }
 
@@ -77,8 +77,8 @@ static void CopyStored(ExtractRun* run, ByteSource* input) {
 }
 
 void CreateOutputFile(ExtractRun* run) {
-  run->outputFile = CreateEntryFile(run);
-  if (run->outputFile == 0) FatalEntryMessage(run, MSG_CANT_CREATE, run->targetPath);
+  run->outputFile = SysCreateFile(run->targetPath);
+  if (run->outputFile == 0) FatalFormat(MSG_CANT_CREATE, run->targetPath);
 }
 
 // The fields of a DOS date and time, as bits of date << 16 | time, with the range each keeps.
@@ -106,7 +106,7 @@ void SetEntryTime(ExtractRun* run) {
 static void ReportBadCrc(ExtractRun* run, uint32_t computed) {
   FormatText(Process.messageBuffer, kMessageBufferSize, MessageText(MSG_BAD_CRC), run->targetPath,
              (unsigned long)computed, (unsigned long)run->header.crc32);
-  ShowEntryMessage(run, MSG_BAD_CRC, MB_OK | MB_ICONERROR);
+  ShowMessageBox(Process.messageBuffer, MB_OK | MB_ICONERROR);
   SilentAbort();
 }
 
@@ -122,7 +122,7 @@ void DecodeEntry(ExtractRun* run) {
   if (run->dataLeft > 0) {
     uint16_t method = run->header.method;
     if (method != 0 && method != 8) FatalError(MSG_BAD_METHOD);
-    ShowCurrentFile(run->targetPath, run->utf8Name);
+    ShowCurrentFile(run->targetPath);
     // A damaged Deflate stream is reported as the CRC comparison below reports a damaged
     // entry, once the file is complete. Bytes left after the stream, within the entry's
     // compressed size, are read and dropped, so that the walk goes on just after the entry's
@@ -139,7 +139,7 @@ void DecodeEntry(ExtractRun* run) {
   }
   ++run->filesDone;
   if (run->stage.count > 0) WritePiece(run, run->stage.buffer, unsigned(run->stage.count));
-  if (!SysCommitFile(run->outputFile)) FatalEntryMessage(run, MSG_WRITE_ERROR, run->targetPath);
+  if (!SysCommitFile(run->outputFile)) FatalFormat(MSG_WRITE_ERROR, run->targetPath);
   SetEntryTime(run);
   SysClose(run->outputFile);
   run->outputFile = 0;

@@ -4,6 +4,7 @@
 #pragma once
 #include <stdint.h>
 #include "base/sfx_config.h"
+#include "base/state.h"
 #include "decode/decode.h"
 #include "platform/platform.h"
 
@@ -25,10 +26,8 @@ struct LocalHeader {
 static_assert(sizeof(LocalHeader) == 26, "a local header is 26 bytes after its signature");
 
 enum ExtractLimits : unsigned {
-  // The longest target path: past 259 characters Windows NT takes it through the wide calls. A
-  // stored name may fill it alone, when the run unzips into the current folder.
-  kTargetPathChars = 1024,
-  kMaxEntryName = kTargetPathChars,
+  kMaxEntryName = 1024,          // a stored name's bytes
+  // A name on its way to the wide calls, or decoded to be checked: no more units than bytes.
   kWidePathUnits = kTargetPathChars + 1,
   kInputBufferSize = 2068,
   kStageBufferSize = 2068,
@@ -63,29 +62,27 @@ struct ExtractRun {
   bool hasDescriptor;          // the current entry is followed by a data descriptor
   bool overwrite;              // replace existing files without asking
   bool running;
-  bool utf8Name;               // the current entry's name is UTF-8 (general-purpose bit 11)
+  bool utf8Name;               // the current entry's name is stored as UTF-8 (general-purpose bit 11)
   // The folder is a text whose environment variables could not be expanded, kept as given:
   // Unzip refuses it until the user changes it.
   bool folderUnexpanded;
   // The drive letter a folder of this run was found or made on, 0 before the first: its
   // drive needs no further check (a check is a round trip to a system service).
   char provenDrive;
-  // Where the entry's name starts in targetPath: the folder before it is in the ANSI code page.
-  uint16_t nameStart;
   char* password;              // the confirmed password, null until there is one
   InflateState* decoder;
   unsigned char* input;        // kInputBufferSize bytes: the current entry's data on its way
   OutputStage stage;
   ZipKeys keys;                // an encrypted entry's, from its password check to its end
   // The names and paths, allocated with the run: kTargetPathChars + 1 chars each, and
-  // kWidePathUnits.
+  // kWidePathUnits. The stored name becomes the core's text (platform.h) before it is joined.
   char* storedName;            // the current entry's name as the archive has it
   char* targetPath;            // where the entry goes; the name every message shows
   char* folderPath;            // the folder walk's copy of targetPath
-  uint16_t* widePath;          // a path on its way to the wide calls
+  uint16_t* widePath;          // a UTF-8 name decoded, to be checked or spelled in ANSI
   LocalHeader header;
   unsigned char signatures[kSignatureCount][4];
-  char folder[kFolderChars + 1];            // the unzip-to folder, "" for the current one
+  char folder[kFolderTextSize];             // the unzip-to folder, "" for the current one
 };
 
 // Readies a zeroed run: the signatures, the CRC table and the decoder's and the stages'

@@ -79,7 +79,7 @@ void SelectDisk(ExtractRun* run, int16_t wanted, bool exeNaming) {
     FormatText(Process.messageBuffer, kMessageBufferSize, MessageText(MSG_INSERT_DISK), int(wanted), drive);
     if (!AskOkCancel(Process.messageBuffer, false)) SilentAbort();
   }
-  char path[kFolderChars + 5];
+  char path[kFolderTextSize + 4];
   DiskFileName(path, sizeof path, exeNaming);
   run->archiveFile = SysOpenRead(path, true);
   if (run->archiveFile == 0) HeaderCorrupt();

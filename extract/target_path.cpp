@@ -51,6 +51,15 @@ static bool NamesDevice(const char* component, const char* end, bool utf8) {
   return false;
 }
 
+// The error naming the entry's stored name, shown in the core's text, and the run's end.
+[[noreturn]] static void RefuseName(ExtractRun* run) {
+  const char* shown = run->storedName;
+  if (Process.wideFiles && !run->utf8Name && SysAnsiToUtf8(shown, run->folderPath, kTargetPathChars + 1)) {
+    shown = run->folderPath;
+  }
+  FatalFormat(MSG_UNSAFE_NAME, shown);
+}
+
 // Names are joined under the unzip-to folder as stored, so any of these would leave it: a
 // drive prefix (no ':' can stand in a Windows file name), a second leading separator (a root
 // or a UNC server), a leading separator with no folder in front, or an upward component. A
@@ -59,7 +68,7 @@ static bool NamesDevice(const char* component, const char* end, bool utf8) {
 // length) ends the name early: the bytes after it never meet these rules, and "d/" cut from
 // "d/<NUL>x" would make a folder entry whose data, never skipped, could hide entries of its
 // own. The run ends before anything is created for the entry.
-static void RefuseUnsafeName(const ExtractRun* run) {
+static void RefuseUnsafeName(ExtractRun* run) {
   const char* name = run->storedName;
   bool unsafe = *name == 0;
   if (IsSeparator(*name)) {
@@ -81,30 +90,35 @@ static void RefuseUnsafeName(const ExtractRun* run) {
   }
   // A UTF-8 name must decode exactly, or it would be created under another name.
   unsafe |= run->utf8Name && Utf8ToUtf16(run->storedName, run->widePath, kWidePathUnits) < 0;
-  if (unsafe) FatalEntryMessage(run, MSG_UNSAFE_NAME, run->storedName);
+  if (unsafe) RefuseName(run);
 }
 
-// Windows 9x has no wide-character file calls: a UTF-8 name is spelled in the ANSI code page
-// when each of its characters has a form of its own there, and refused otherwise, as an unsafe
-// name, so that no file is ever created under a substitute. Spelled, it is an ANSI name.
-static void SpellNameInAnsi(ExtractRun* run) {
-  // widePath holds the name as the check just before decoded it.
-  if (!SysWideToAnsi(run->widePath, run->folderPath, kMaxEntryName + 1)) {
-    FatalFormat(MSG_UNSAFE_NAME, run->storedName);
+// The name in the core's text (platform.h), which the folder is in too. Windows 9x has no
+// wide-character file calls: a UTF-8 name is spelled in the ANSI code page when each of its
+// characters has a form of its own there, and refused otherwise, as an unsafe name, so that no
+// file is ever created under a substitute. On Windows NT an ANSI name becomes UTF-8.
+static void SpellNameAsCoreText(ExtractRun* run) {
+  bool spelled = true;
+  if (run->utf8Name && !Process.wideFiles) {
+    // widePath holds the name as the check just before decoded it.
+    spelled = SysWideToAnsi(run->widePath, run->folderPath, kTargetPathChars + 1);
+  } else if (!run->utf8Name && Process.wideFiles) {
+    spelled = SysAnsiToUtf8(run->storedName, run->folderPath, kTargetPathChars + 1);
+  } else {
+    return;
   }
-  TextCopy(run->storedName, run->folderPath, kMaxEntryName + 1);
-  run->utf8Name = false;
+  if (!spelled) RefuseName(run);
+  TextCopy(run->storedName, run->folderPath, kTargetPathChars + 1);
 }
 
 // For files and folders alike: a single leading separator is dropped (two were refused), and
 // so is every empty component, which Windows reads as nothing ("a//b" is "a\b") but which
 // would have the folder walk look for a path ending in a separator. The first two characters,
-// where a UNC path has its two separators, stay as they are.
+// where a UNC path has its two separators, stay as they are. The path holds the longest folder
+// and the longest name together.
 void MakeTargetPath(ExtractRun* run) {
-  // Until the path is made, a message names the stored name, UTF-8 from its start when it is.
-  run->nameStart = 0;
   RefuseUnsafeName(run);
-  if (run->utf8Name && !Process.wideFiles) SpellNameInAnsi(run);
+  SpellNameAsCoreText(run);
   const char* name = run->storedName;
   char* path = run->targetPath;
   path[0] = 0;
@@ -113,13 +127,9 @@ void MakeTargetPath(ExtractRun* run) {
     AppendSeparator(path, kTargetPathChars + 1);
     if (IsSeparator(*name)) ++name;
   }
-  const char* nameFrom = path + TextLength(path);
-  // Cut short, the path would name another file.
-  if (unsigned(nameFrom - path) + TextLength(name) > kTargetPathChars) FatalError(MSG_NAME_TOO_LONG);
   TextAppend(path, name, kTargetPathChars + 1);
   char* to = path;
   for (const char* c = path; *c != 0; ++c) {
-    if (c == nameFrom) run->nameStart = uint16_t(to - path);
     bool separator = IsSeparator(*c);
     if (separator && to > path + 1 && to[-1] == '\\') continue;
     *to++ = separator ? '\\' : *c;
@@ -147,12 +157,12 @@ static bool IsBareDrive(const char* path) { return path[0] != 0 && path[1] == ':
 
 // Most entries go into a folder that an earlier entry made, or into the target itself: one
 // look settles that, and a folder found proves its drive valid too.
-static bool FolderAlreadyThere(ExtractRun* run, char* path, char* end) {
+static bool FolderAlreadyThere(char* path, char* end) {
   if (end < path + 2) return false;
   char* separator = end - 1;
   char kept = *separator;
   *separator = 0;
-  bool there = !IsBareDrive(path) && PathExists(run, path);
+  bool there = !IsBareDrive(path) && SysPathExists(path);
   *separator = kept;
   return there;
 }
@@ -163,7 +173,7 @@ void CreateFolders(ExtractRun* run) {
   char* path = run->folderPath;
   TextCopy(path, run->targetPath, kTargetPathChars + 1);
   char* end = BaseName(path);
-  if (FolderAlreadyThere(run, path, end)) return;
+  if (FolderAlreadyThere(path, end)) return;
   if (path[0] != 0 && path[1] == ':' && !DriveIsValid(run, path)) {
     path[1] = 0;   // the message names the letter alone
     FatalFormat(MSG_BAD_DRIVE, path);
@@ -173,8 +183,8 @@ void CreateFolders(ExtractRun* run) {
     while (*at != 0 && !IsSeparator(*at)) ++at;
     if (*at == 0) break;
     *at = 0;
-    if (!PathExists(run, path) && !IsBareDrive(path) && !CreateEntryFolder(run, path)) {
-      FatalEntryMessage(run, MSG_CANT_CREATE_FOLDER, path);
+    if (!SysPathExists(path) && !IsBareDrive(path) && !SysCreateFolder(path)) {
+      FatalFormat(MSG_CANT_CREATE_FOLDER, path);
     }
     *at++ = '\\';
   }
@@ -205,11 +215,10 @@ const char* BaseName(const char* text) {
 char* BaseName(char* text) { return const_cast<char*>(BaseName(static_cast<const char*>(text))); }
 
 bool ConfirmOverwrite(ExtractRun* run) {
-  if (run->overwrite || !PathExists(run, run->targetPath)) return true;
+  if (run->overwrite || !SysPathExists(run->targetPath)) return true;
   // The meter is brought up to date while the question waits.
   RefreshMeterBeforeQuestion(Percentage(run->bytesDone, Config.totalSize));
-  ComposeMessage(MSG_OVERWRITE, run->targetPath);
-  int answer = ShowEntryMessage(run, MSG_OVERWRITE, MB_YESNOCANCEL);
+  int answer = ShowMessageBox(ComposeMessage(MSG_OVERWRITE, run->targetPath), MB_YESNOCANCEL);
   if (answer == IDCANCEL) Unwind(kUnwindCancel);
   return answer == IDYES;
 }

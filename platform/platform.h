@@ -28,17 +28,17 @@ void SysClose(FileHandle file);
 // that was written to is committed before: a write put down later would stamp it anew.
 void SysSetFileDosTime(FileHandle file, uint16_t dosDate, uint16_t dosTime);
 
-// The wide-character (UTF-16) forms of the calls an entry's path takes, for a name the ANSI code
-// page cannot spell and for a path longer than kNarrowPathChars. The Windows 9x kernel has these
-// only as stubs that fail, so the core calls them on Windows NT alone. A path too long for the
-// ANSI calls is made absolute and given to the system in its \\?\ form here.
-extern const unsigned kNarrowPathChars;     // the longest path the ANSI calls take
-FileHandle SysCreateFileWide(const uint16_t* path);
-bool SysPathExistsWide(const uint16_t* path);
-bool SysCreateFolderWide(const uint16_t* path);
-// `count` bytes of ANSI text to UTF-16, unterminated, leaving room for a terminator within
-// `capacity` units: the units written, or -1 when they do not fit.
-int SysAnsiToWide(const char* text, unsigned count, uint16_t* to, unsigned capacity);
+// The texts the core holds: paths, folders, the command line, environment values and every
+// text it shows. On Windows NT they are UTF-8, which the platform turns into the UTF-16 of the
+// system's wide calls (in the \\?\ form for a long path) and back, so that nothing the system
+// gives passes through the ANSI code page, whose "best fit" turns characters into look-alikes
+// ("．．＼" into "..\"). On Windows 9x, which has only the ANSI calls, they are in the ANSI
+// code page. The image's own texts (its settings, the archive's names) are ANSI, and become
+// UTF-8 on NT through SysAnsiToUtf8.
+//
+// ANSI `text`, terminated, to UTF-8 in `to`, terminated within `size` bytes; false when it does
+// not fit. The host's ANSI code page is the one its front end names (Latin-1 unless named).
+bool SysAnsiToUtf8(const char* text, char* to, unsigned size);
 // UTF-16 to ANSI, terminated within `size` bytes. False when a character has no form of its own
 // in the system's ANSI code page (a substitute or a look-alike would name another file), or when
 // the text does not fit.
@@ -67,22 +67,26 @@ unsigned SysAnsiCodePage();
 struct SysVersion { unsigned major; bool win9xFamily; };
 SysVersion SysGetVersion();
 void SysSetErrorMode();                      // fail critical errors, no open-file error box
+// Libraries loaded by name, by this process and by the system's libraries for it, come from
+// the system folder alone, never from the folder the self-extractor was downloaded to.
+void SysLimitLibrarySearch();
 void SysOemToAnsi(char* text, unsigned count);
 const char* SysCharNext(const char* at);     // one character on, double-byte aware
 
 // Programs and temporary folders: what an installer does after its files are out.
 //
-// Starts `commandLine` (at most 259 characters, as the image holds it) with `folder` as its
-// current folder and waits for it; with
-// `waitForAll`, also for every process it started, where the system can tell (Job Objects,
-// Windows 2000 on). The command's first token (quoted when it holds spaces) names the program:
-// looked for in `folder`, then in the system folder, the Windows folder and PATH, never
-// in the self-extractor's own folder or the current folder; ".exe" is assumed when it has no
-// extension, and a .bat or .cmd file runs through the command interpreter (COMSPEC). The
-// program inherits this process's environment (see SysSetEnvironment) and the system's error
-// mode, not this process's. True, with the program's exit code, once it has ended; false when
-// it could not be started (not found, not a program), with the
-// system's error number for the reason in `exitCode`.
+// Starts `commandLine` (the image's command) with `folder`, a full path, as its current folder
+// and waits for it; with `waitForAll`, also for every process it started, where the system can
+// tell (Job Objects, Windows 2000 on). The command's first token (quoted when it holds spaces)
+// names the program, with '/' or '\\' alike: a name with a path, or one that starts with '.'
+// (after one leading ".\\" is dropped), is taken from `folder` alone; a bare name is looked
+// for in `folder`, then in the system folder, the Windows folder and PATH, never in the
+// self-extractor's own folder or the current folder. ".exe" is assumed when the name has no extension, and a .bat or .cmd
+// file runs through the command interpreter (COMSPEC). The program inherits this process's
+// environment (see SysSetEnvironment) and the system's error mode, not this process's. It may
+// leave `folder` the current folder. True, with the program's exit code, once it has ended;
+// false when it could not be started (not found, not a program), with the system's error
+// number for the reason in `exitCode`.
 bool SysRunProgram(const char* commandLine, const char* folder, bool waitForAll,
                    unsigned* exitCode);
 // Sets a variable of this process's environment, which programs it starts inherit.
@@ -91,12 +95,11 @@ void SysSetEnvironment(const char* name, const char* value);
 // path (no trailing separator) in `path`. A folder that is already there is never taken, so
 // nothing in it can have been planted ahead. False when none could be created.
 bool SysCreateTempFolder(char* path, unsigned size);
-// Deletes a folder the self-extractor created and everything in it, best effort: files still
-// held are tried again for a few seconds, and whatever still cannot go is left. A link or
-// junction inside is deleted as a link; what it points to is never entered. `folder` is a
-// buffer of 260 bytes holding the path, which serves as room for the paths inside and is left
-// as it was.
-void SysRemoveTree(char* folder);
+// Deletes a folder the self-extractor created and everything in it: files still held are tried
+// again for a few seconds. A link or junction inside is deleted as a link; what it points to is
+// never entered, and nothing outside the folder is touched. True when the folder is gone; false
+// when something could not go, and is left with the folder.
+bool SysRemoveTree(const char* folder);
 // Expands the %NAME% variables of a folder text into `to` (`size` bytes, not overlapping
 // `text`), as the system expands them: a variable that is not set stays as it is. False when
 // the result does not fit or still holds two '%' (a variable left, or "%%"), so that the caller

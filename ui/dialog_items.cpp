@@ -1,6 +1,12 @@
 // What both dialogs do to themselves and their controls, in one place each. Every control is
 // reached through its dialog and id.
+#include "platform/win32/system_text.h"
 #include "ui/ui.h"
+
+// A control's text in UTF-16, on Windows NT: the longest is a folder or the status line's
+// label with a long name.
+static const unsigned kItemTextUnits = kTargetPathChars + 1;
+static WCHAR itemText[kItemTextUnits];
 
 bool DialogFontInUse() { return Ui.useDialogFont && Ui.dialogFont != nullptr; }
 
@@ -22,12 +28,23 @@ void PassDialogFont(HWND dialog, int id) {
   if (DialogFontInUse()) SendDlgItemMessageA(dialog, id, WM_SETFONT, WPARAM(Ui.dialogFont), TRUE);
 }
 
-void SetItemText(HWND dialog, int id, const char* text) {
-  SendDlgItemMessageA(dialog, id, WM_SETTEXT, 0, LPARAM(text));
+void SetShownText(HWND window, const char* text) {
+  if (OnWindowsNt()) {
+    SendMessageW(window, WM_SETTEXT, 0, LPARAM(ToWide(text, itemText, kItemTextUnits)));
+  } else {
+    SendMessageA(window, WM_SETTEXT, 0, LPARAM(text));
+  }
 }
 
+void SetItemText(HWND dialog, int id, const char* text) { SetShownText(GetDlgItem(dialog, id), text); }
+
 void GetItemText(HWND dialog, int id, char* text, int size) {
-  SendDlgItemMessageA(dialog, id, WM_GETTEXT, WPARAM(size), LPARAM(text));
+  if (!OnWindowsNt()) {
+    SendDlgItemMessageA(dialog, id, WM_GETTEXT, WPARAM(size), LPARAM(text));
+    return;
+  }
+  LRESULT units = SendDlgItemMessageW(dialog, id, WM_GETTEXT, kItemTextUnits, LPARAM(itemText));
+  TakeWideResult(DWORD(units), itemText, kItemTextUnits, text, unsigned(size));
 }
 
 void ShowItem(HWND dialog, int id, int command) { ShowWindow(GetDlgItem(dialog, id), command); }

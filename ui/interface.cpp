@@ -1,4 +1,5 @@
 // What start-up needs of the user interface, its boxes, and the process-wide handles it keeps.
+#include "platform/win32/system_text.h"
 #include "ui/ui.h"
 
 UiHandles Ui;
@@ -23,39 +24,38 @@ void PrepareInterface(void* instance) {
   Ui.waitCursor = LoadCursorA(nullptr, IDC_WAIT);
   Ui.arrowCursor = LoadCursorA(nullptr, IDC_ARROW);
   Ui.instance = HINSTANCE(instance);
-  // Loaded for the life of the process: the system unloads it as the process ends.
-  HMODULE shell32 = LoadLibraryA("Shell32.dll");
+  // Loaded for the life of the process, from the system folder by its full path: one planted
+  // beside the download is never taken. The system unloads it as the process ends.
+  HMODULE shell32 = LoadSystemLibrary("shell32.dll");
   if (shell32 == nullptr) return;
-  Ui.browseForFolder = BrowseForFolderFunction(ShellFunction(shell32, "SHBrowseForFolder"));
+  bool nt = OnWindowsNt();
+  Ui.browseForFolder = BrowseForFolderFunction(ShellFunction(shell32, nt ? "SHBrowseForFolderW" : "SHBrowseForFolder"));
   Ui.getMalloc = GetMallocFunction(ShellFunction(shell32, "SHGetMalloc"));
-  Ui.pathFromIdList = PathFromIdListFunction(ShellFunction(shell32, "SHGetPathFromIDList"));
+  Ui.pathFromIdList =
+      PathFromIdListFunction(ShellFunction(shell32, nt ? "SHGetPathFromIDListW" : "SHGetPathFromIDList"));
 }
 
+// The template's texts are UTF-16 either way; made with the wide call, the dialog and its
+// controls take the wide texts whole.
 void RunMainDialog(const void* dialogTemplate, ExtractRun* run) {
-  DialogBoxIndirectParamA(Ui.instance, static_cast<LPCDLGTEMPLATEA>(dialogTemplate), nullptr,
-                          MainDialogProc, LPARAM(run));
+  if (OnWindowsNt()) {
+    DialogBoxIndirectParamW(Ui.instance, static_cast<LPCDLGTEMPLATEW>(dialogTemplate), nullptr,
+                            MainDialogProc, LPARAM(run));
+  } else {
+    DialogBoxIndirectParamA(Ui.instance, static_cast<LPCDLGTEMPLATEA>(dialogTemplate), nullptr,
+                            MainDialogProc, LPARAM(run));
+  }
 }
+
+// Room for the longest message and the longest caption. Static, as the paths' memory: there
+// from the start, and off the stack.
+static WCHAR wideText[kMessageBufferSize];
+static WCHAR wideCaption[kUtf8Factor * kCaptionSize];
 
 int ShowBox(void* owner, const char* text, const char* caption, unsigned style) {
-  return MessageBoxA(HWND(owner), text, caption, style);
-}
-
-// Room for the longest message, and its caption after it. Static, as the paths' memory: there
-// from the start, and off the stack.
-static WCHAR wideText[kMessageBufferSize + 64];
-
-const WCHAR* WideText(const char* text, unsigned utf8At, int* units) {
-  *units = MixedToUtf16(text, utf8At, reinterpret_cast<uint16_t*>(wideText), kMessageBufferSize);
-  return *units < 0 ? nullptr : wideText;
-}
-
-// A text that does not convert (a name refused because it is not UTF-8) is shown as bytes.
-int ShowMixedBox(void* owner, const char* text, unsigned utf8At, const char* caption, unsigned style) {
-  int units;
-  if (WideText(text, utf8At, &units) == nullptr) return ShowBox(owner, text, caption, style);
-  WCHAR* wideCaption = wideText + kMessageBufferSize;
-  Utf8ToUtf16(caption, reinterpret_cast<uint16_t*>(wideCaption), 64);   // ASCII
-  return MessageBoxW(HWND(owner), wideText, wideCaption, style);
+  if (!OnWindowsNt()) return MessageBoxA(HWND(owner), text, caption, style);
+  return MessageBoxW(HWND(owner), ToWide(text, wideText, kMessageBufferSize),
+                     ToWide(caption, wideCaption, kUtf8Factor * kCaptionSize), style);
 }
 
 void ShowWaitCursor(bool wait) { SetCursor(wait ? Ui.waitCursor : Ui.arrowCursor); }

@@ -7,7 +7,7 @@
 
 // The longest self-extractor name that the introduction text quotes.
 static const unsigned kIntroNameLimit = 24;
-static const unsigned kTextRoom = 300;   // introduction text and window title
+static const unsigned kTextRoom = kFolderTextSize + 100;   // introduction text and window title
 
 static void SetIntroAndTitle(HWND dialog) {
   const char* name = BaseName(Process.selfPath);
@@ -18,7 +18,7 @@ static void SetIntroAndTitle(HWND dialog) {
   FormatText(text, sizeof text, "%s - %s", kSfxCaption, name);
   const char* title = text;
   if (Config.flags & SFX_TITLE_FROM_CAPTION) title = *Process.caption != 0 ? Process.caption : MessageText(MSG_SETUP);
-  SendMessageA(dialog, WM_SETTEXT, 0, LPARAM(title));
+  SetShownText(dialog, title);
 }
 
 // The run the dialog's commands work with, given when the dialog is made.

@@ -2,6 +2,7 @@
 // current entry's name centred over it, drawn in inverse colours over the filled part. Its
 // only state is the two 16-bit words in the window.
 #include "base/text.h"
+#include "platform/win32/system_text.h"
 #include "ui/ui.h"
 
 // Window-word offsets of the two values.
@@ -21,15 +22,16 @@ void RegisterMeterClass(void* instance) {
 
 // The name the last ShowCurrentFile gave, null before the first: the run keeps it current.
 static const char* currentFile;
-static bool currentUtf8;
 // Room for the label with a long name's last component.
-static const unsigned kLabelSize = 292;
+static const unsigned kLabelSize = kUtf8Factor * 256 + 36;
+static WCHAR wideLabel[kLabelSize];
 
-// A label that names a UTF-8 name, in UTF-16: the message text before the name is ASCII, so the
-// whole label is UTF-8. Null for an ANSI name, or one cut short in the label, which the ANSI
-// calls show as they always have.
+// The label in UTF-16 on Windows NT, where it is UTF-8; null on Windows 9x, whose ANSI calls
+// show it as it is.
 static const WCHAR* WideLabel(const char* label, int* units) {
-  return currentUtf8 ? WideText(label, 0, units) : nullptr;
+  if (!OnWindowsNt()) return nullptr;
+  *units = lstrlenW(ToWide(label, wideLabel, kLabelSize));
+  return wideLabel;
 }
 
 void MeterLabel(char* to, unsigned size) {
@@ -39,9 +41,8 @@ void MeterLabel(char* to, unsigned size) {
 // Set by each new name, cleared when the label showing it is drawn.
 static bool labelChanged;
 
-void ShowCurrentFile(const char* name, bool utf8) {
+void ShowCurrentFile(const char* name) {
   currentFile = name;
-  currentUtf8 = utf8;
   labelChanged = true;
   LookAtNextPiece();
   // A shown meter paints the label itself, at its next refresh.
@@ -49,15 +50,7 @@ void ShowCurrentFile(const char* name, bool utf8) {
   char label[kLabelSize];
   MeterLabel(label, sizeof label);
   HWND window = HWND(Process.mainWindow);
-  // Windows 9x lacks the wide call; a name is UTF-8 there only when it has no ANSI spelling,
-  // and then it is refused before it is extracted.
-  int units;
-  const WCHAR* wide = WideLabel(label, &units);
-  if (wide != nullptr) {
-    SetDlgItemTextW(window, CTL_STATUS, wide);
-  } else {
-    SetItemText(window, CTL_STATUS, label);
-  }
+  SetItemText(window, CTL_STATUS, label);
   InvalidateRect(GetDlgItem(window, CTL_STATUS), nullptr, FALSE);
 }
 

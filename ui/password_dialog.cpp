@@ -42,7 +42,8 @@ static bool StorePassword(const char* password) {
 
 static void AcceptPassword(HWND dialog) {
   char password[kPasswordRoom];
-  GetItemText(dialog, CTL_PASSWORD, password, kPasswordRoom);
+  // In the ANSI code page, as the builder made the archive's keys from it.
+  GetDlgItemTextA(dialog, CTL_PASSWORD, password, kPasswordRoom);
   if (password[0] != 0 && StorePassword(password)) EndDialog(dialog, 1);
 }
 

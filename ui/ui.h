@@ -6,14 +6,14 @@
 #include "base/interface.h"
 #include "base/messages.h"
 #include "base/state.h"
-#include "base/utf8.h"
 #include "extract/extract.h"
 
 // The folder browser lives in Shell32.dll, which older systems lack or which may lack one of
-// its functions: they are looked up by name at start-up, each may be null.
-typedef LPITEMIDLIST(WINAPI* BrowseForFolderFunction)(LPBROWSEINFOA info);
+// its functions: they are looked up by name at start-up, each may be null. Windows NT gets the
+// wide forms, which take BROWSEINFOW and a WCHAR path.
+typedef LPITEMIDLIST(WINAPI* BrowseForFolderFunction)(void* info);
 typedef HRESULT(WINAPI* GetMallocFunction)(IMalloc** allocator);
-typedef BOOL(WINAPI* PathFromIdListFunction)(LPCITEMIDLIST list, char* path);
+typedef BOOL(WINAPI* PathFromIdListFunction)(LPCITEMIDLIST list, void* path);
 
 // The handles the user interface keeps for the whole process, set at start-up.
 struct UiHandles {
@@ -54,7 +54,9 @@ bool DialogFontInUse();
 void CentreWindow(HWND window);
 void SetUpDialog(HWND dialog);
 void PassDialogFont(HWND dialog, int id);
-// Controls by id; a missing control is left alone.
+// Texts shown, in the core's text (UTF-8 on Windows NT, through the wide calls). Controls by
+// id; a missing control is left alone.
+void SetShownText(HWND window, const char* text);
 void SetItemText(HWND dialog, int id, const char* text);
 void GetItemText(HWND dialog, int id, char* text, int size);   // size counts the terminator
 void ShowItem(HWND dialog, int id, int command);                 // SW_SHOW or SW_HIDE
@@ -69,9 +71,6 @@ void BrowseForFolder(HWND dialog);
 LRESULT CALLBACK MeterWndProc(HWND meter, UINT message, WPARAM wParam, LPARAM lParam);
 void MeterLabel(char* to, unsigned size);
 void LookAtNextPiece();   // a new file: its first piece looks at the queue, tick allowing
-// `text`, ANSI up to byte `utf8At` and UTF-8 after, in UTF-16 in the user interface's one wide
-// buffer, `units` long; null when it does not convert.
-const WCHAR* WideText(const char* text, unsigned utf8At, int* units);
 
 // Password dialog, shown before a run that will want a password (the Unzip command decides);
 // the run gets the confirmed password. False when the user cancelled.

@@ -39,7 +39,7 @@ static void StopMeterTimer(HWND dialog) {
 // The folder field's text becomes the run's folder; false when it cannot be used, and the user
 // has been told why.
 static bool AcceptFolder(HWND dialog, ExtractRun* run) {
-  char folder[kFolderChars + 1];
+  char folder[kFolderTextSize];
   GetItemText(dialog, CTL_FOLDER, folder, sizeof folder);
   int problem = MSG_NO_FOLDER;
   if (folder[0] != 0) {

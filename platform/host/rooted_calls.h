@@ -10,10 +10,6 @@ typedef std::vector<std::string> PathParts;
 // True, with `parts` set, when a root is set and `path` is the root or an item under it.
 bool UnderRoot(const char* path, PathParts* parts);
 
-// While set, the names the calls are given are UTF-8 already (the wide calls' names) and are
-// created as they are, without the root's conversion.
-void RootedNamesInUtf8(bool utf8);
-
 // An item of that name is there, not followed if it is a link; a file this run made for
 // another entry's name is not this name's.
 bool RootedExists(const PathParts& parts);

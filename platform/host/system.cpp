@@ -40,6 +40,7 @@ void HostSetCodePage(unsigned page) { codePage = page; }
 unsigned SysAnsiCodePage() { return codePage; }
 SysVersion SysGetVersion() { return version; }
 void SysSetErrorMode() {}
+void SysLimitLibrarySearch() {}
 void SysOemToAnsi(char*, unsigned) {}   // the host keeps texts as they are
 const char* SysCharNext(const char* at) {
   if (*at == 0) return at;

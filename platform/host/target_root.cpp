@@ -30,8 +30,6 @@ struct Made {
 struct Root {
   std::string prefix;
   int descriptor = -1;
-  NameConversion convert;
-  bool namesInUtf8 = false;          // the names in hand are UTF-8 already: no conversion
   std::vector<OpenFolder> walked;   // the folders of the last walk, outermost first
   // What this run made, by host path under the root: two names of the archive may convert to
   // one, and the second entry must not take the first one's place.
@@ -43,10 +41,6 @@ Root root;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-std::string Converted(const std::string& name) {
-  return root.convert && !root.namesInUtf8 ? root.convert(name) : name;
-}
-
 std::string CorePath(const PathParts& parts) {
   std::string path;
   for (const std::string& part : parts) path += (path.empty() ? "" : "/") + part;
@@ -56,7 +50,7 @@ std::string CorePath(const PathParts& parts) {
 // The host path under the root of the first `count` components.
 std::string ShownRelative(const PathParts& parts, size_t count) {
   std::string shown;
-  for (size_t i = 0; i < count; ++i) shown += (i > 0 ? "/" : "") + Converted(parts[i]);
+  for (size_t i = 0; i < count; ++i) shown += (i > 0 ? "/" : "") + parts[i];
   return shown;
 }
 
@@ -103,7 +97,7 @@ int WalkTo(const PathParts& parts, size_t depth) {
   if (kept < depth) CloseWalkedFrom(kept);
   for (size_t i = kept; i < depth; ++i) {
     const int parent = i == 0 ? root.descriptor : root.walked[i - 1].descriptor;
-    const std::string shown = Converted(parts[i]);
+    const std::string shown = parts[i];
     const std::string relative = ShownRelative(parts, i + 1);
     if (!IsPlainName(shown)) {
       Refuse(relative, "is not a name a file or folder can have");
@@ -158,7 +152,7 @@ bool FindLeaf(const PathParts& parts, Leaf* leaf) {
   if (parts.empty()) return false;
   leaf->folder = WalkTo(parts, parts.size() - 1);
   if (leaf->folder < 0) return false;
-  leaf->shown = Converted(parts.back());
+  leaf->shown = parts.back();
   leaf->relative = ShownRelative(parts, parts.size());
   if (IsPlainName(leaf->shown)) return true;
   Refuse(leaf->relative, "is not a name a file or folder can have");
@@ -171,11 +165,10 @@ int CreateExclusive(int folder, const std::string& shown) {
 
 }  // namespace
 
-void HostSetRoot(const char* prefix, int folder, NameConversion convert) {
+void HostSetRoot(const char* prefix, int folder) {
   HostClearRoot();
   root.prefix = prefix;
   root.descriptor = folder;
-  root.convert = std::move(convert);
 }
 
 void HostClearRoot() {
@@ -189,8 +182,6 @@ std::string HostTakeRootRefusal() {
   refusal.swap(root.refusal);
   return refusal;
 }
-
-void RootedNamesInUtf8(bool utf8) { root.namesInUtf8 = utf8; }
 
 bool UnderRoot(const char* path, PathParts* parts) {
   if (root.descriptor < 0 || root.prefix.empty()) return false;
@@ -214,14 +205,9 @@ bool UnderRoot(const char* path, PathParts* parts) {
   return true;
 }
 
-std::string HostShownPath(const char* path, bool utf8Names) {
+std::string HostShownPath(const char* path) {
   PathParts parts;
-  if (UnderRoot(path, &parts)) {
-    RootedNamesInUtf8(utf8Names);
-    const std::string shown = ShownPath(ShownRelative(parts, parts.size()));
-    RootedNamesInUtf8(false);
-    return shown;
-  }
+  if (UnderRoot(path, &parts)) return ShownPath(ShownRelative(parts, parts.size()));
   std::string hostPath;
   return HostPath(path, &hostPath) ? hostPath : path;
 }

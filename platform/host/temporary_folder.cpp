@@ -35,8 +35,9 @@ bool SysCreateTempFolder(char* path, unsigned size) {
 
 // Depth first, so that a folder is empty when its turn comes; a symbolic link is removed as a
 // link (FTW_PHYS), its target never entered.
-void SysRemoveTree(char* folder) {
+bool SysRemoveTree(const char* folder) {
   std::string hostPath;
-  if (!HostPath(folder, &hostPath)) return;
+  if (!HostPath(folder, &hostPath)) return false;
   nftw(hostPath.c_str(), RemoveItem, kWalkDescriptors, FTW_DEPTH | FTW_PHYS);
+  return access(hostPath.c_str(), F_OK) != 0;
 }

@@ -7,6 +7,7 @@
 // faster there, and the code would not fit the stub's budget.
 #include <windows.h>
 #include "platform/platform.h"
+#include "platform/win32/system_text.h"
 
 namespace {
 
@@ -42,14 +43,23 @@ bool PutDown() {
 
 }  // namespace
 
-FileHandle SysOpenRead(const char* path, bool denyWriters) {
-  HFILE file = _lopen(path, OF_READ | (denyWriters ? OF_SHARE_DENY_WRITE : OF_SHARE_DENY_NONE));
-  return file == HFILE_ERROR ? 0 : FileHandle(file);
+// Through the wide call on NT, the ANSI one on 9x; the handle serves the 16-bit-style file
+// calls below, which take any file handle.
+static FileHandle OpenItem(const char* path, DWORD access, DWORD sharing, DWORD disposition) {
+  HANDLE file = OnWindowsNt()
+      ? CreateFileW(WidePath(path), access, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr)
+      : CreateFileA(path, access, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return file == INVALID_HANDLE_VALUE ? 0 : FileHandle(file);
 }
 
+FileHandle SysOpenRead(const char* path, bool denyWriters) {
+  return OpenItem(path, GENERIC_READ, denyWriters ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  OPEN_EXISTING);
+}
+
+// Read and write, others may read, truncated, normal attributes.
 FileHandle SysCreateFile(const char* path) {
-  HFILE file = _lcreat(path, 0);
-  return file == HFILE_ERROR ? 0 : FileHandle(file);
+  return OpenItem(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS);
 }
 
 long SysRead(FileHandle file, void* to, unsigned count) {
@@ -102,15 +112,23 @@ void SysSetFileDosTime(FileHandle file, uint16_t dosDate, uint16_t dosTime) {
 // The item's attributes, not a search: a search matches wildcards, so a name holding one would
 // find some other file, and under Wine it costs four round trips to the server where this
 // costs none.
-bool SysPathExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+static DWORD Attributes(const char* path) {
+  return OnWindowsNt() ? GetFileAttributesW(WidePath(path)) : GetFileAttributesA(path);
+}
+
+bool SysPathExists(const char* path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 bool SysIsFolder(const char* path) {
-  DWORD attributes = GetFileAttributesA(path);
+  DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool SysCreateFolder(const char* path) { return CreateDirectoryA(path, nullptr) != 0; }
+bool SysCreateFolder(const char* path) {
+  return (OnWindowsNt() ? CreateDirectoryW(WidePath(path), nullptr) : CreateDirectoryA(path, nullptr)) != 0;
+}
 
+// The roots are "X:\": ASCII, and the label is compared with the one the image holds, which
+// is in the ANSI code page.
 unsigned SysDriveType(const char* root) { return GetDriveTypeA(root); }
 
 bool SysVolumeLabel(const char* root, char* label, unsigned size) {
@@ -118,6 +136,13 @@ bool SysVolumeLabel(const char* root, char* label, unsigned size) {
 }
 
 bool SysLongName(const char* path, char* name, unsigned size) {
+  if (OnWindowsNt()) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(WidePath(path), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return TakeWideResult(lstrlenW(found.cFileName), found.cFileName, MAX_PATH, name, size) != 0;
+  }
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA(path, &found);
   if (search == INVALID_HANDLE_VALUE) return false;

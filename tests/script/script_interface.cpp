@@ -61,12 +61,6 @@ int ShowBox(void* owner, const char* text, const char* caption, unsigned style) 
   return answer;
 }
 
-int ShowMixedBox(void* owner, const char* text, unsigned utf8At, const char* caption, unsigned style) {
-  const int answer = ShowBox(owner, text, caption, style);
-  boxes.back().utf8At = int(utf8At);
-  return answer;
-}
-
 void PrepareInterface(void*) {}
 void RegisterMeterClass(void*) {}
 void HostDialogUnzips(bool unzips) { dialogUnzips = unzips; }
@@ -81,7 +75,7 @@ bool PollAbort() {
   return abortAtPoll != 0 && polls == abortAtPoll;
 }
 
-void ShowCurrentFile(const char* name, bool) { shownFiles.push_back(name); }
+void ShowCurrentFile(const char* name) { shownFiles.push_back(name); }
 void RefreshMeter(unsigned percent) { meterRefreshes.push_back(percent); }
 void RefreshMeterBeforeQuestion(unsigned percent) {
   if (meterShown) meterRefreshes.push_back(percent);

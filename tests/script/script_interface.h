@@ -19,7 +19,6 @@ struct HostBox {
   std::string text;
   unsigned style;
   int answer;
-  int utf8At = -1;   // ShowMixedBox's: where the text turns UTF-8
 };
 
 // Puts an answer at the end of the queue. `onShow` runs while the box is up, before it is

@@ -90,10 +90,10 @@ TEST(AsksAutoUnzip, MakesParseCommandLinesChoiceWithoutChangingTheText) {
 // refuses it rather than unzip into a folder of another name.
 TEST(ParseCommandLine, CutsAFolderLongerThanItsBufferAndRefusesIt) {
   PrepareCore();
-  std::string arguments = "-AUTO " + std::string(300, 'f');
+  std::string arguments = "-AUTO " + std::string(kFolderTextSize + 40, 'f');
   ParseCommandLine(&TestRun, arguments.data());
   const std::string shown = TestRun.folder;
-  EXPECT_EQ(shown, std::string(kFolderChars, 'f'));
+  EXPECT_EQ(shown, std::string(kFolderTextSize - 1, 'f'));
   EXPECT_FALSE(TakeTypedFolder(&TestRun, shown.c_str()));
 }
 

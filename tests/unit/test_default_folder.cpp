@@ -45,9 +45,13 @@ TEST(FolderNameUnusable, SingleByteSeparatorsAreUsable) {
   EXPECT_FALSE(FolderNameUnusable("C:\\\x95\x5C"));
 }
 
+// Only the ANSI route of Windows 9x has double-byte characters; on NT the texts are UTF-8.
 TEST(FolderNameUnusable, DoubleByteCharactersWithSeparatorBytesAreRefused) {
   if (!HostSetCodePage) GTEST_SKIP() << "the host layer cannot select code page 932";
   HostSetCodePage(932);
+  Process.wideFiles = true;
+  EXPECT_FALSE(FolderNameUnusable("C:\\\x95\x5C"));
+  Process.wideFiles = false;
   const struct { const char* text; bool unusable; } cases[] = {
       {"C:\\\x95\x5C", true},              // a trail byte of 0x5C
       {"C:\\\x95\x5C\\x", true},
@@ -57,6 +61,7 @@ TEST(FolderNameUnusable, DoubleByteCharactersWithSeparatorBytesAreRefused) {
   };
   for (const auto& c : cases) EXPECT_EQ(FolderNameUnusable(c.text), c.unusable) << c.text;
   HostSetCodePage(1252);
+  Process.wideFiles = true;
 }
 
 // Sets TMP and TEMP for one test and puts them back afterwards; null unsets.
@@ -83,8 +88,8 @@ class Environment : public ::testing::Test {
 };
 
 TEST_F(Environment, DefaultFolderTakesTheFirstUsableVariable) {
-  const std::string longest(kFolderChars, 'x');
-  const std::string tooLong(kFolderChars + 1, 'x');
+  const std::string longest(kFolderTextSize - 1, 'x');
+  const std::string tooLong(kFolderTextSize, 'x');
   const struct { const char* tmp; const char* temp; std::string expected; } cases[] = {
       {"C:\\TEMP\\", "D:\\other", "C:\\TEMP"},
       {"C:\\", nullptr, "C:\\"},
@@ -97,7 +102,7 @@ TEST_F(Environment, DefaultFolderTakesTheFirstUsableVariable) {
   for (const auto& c : cases) {
     Set("TMP", c.tmp);
     Set("TEMP", c.temp);
-    char folder[kFolderChars + 1] = "untouched";
+    char folder[kFolderTextSize] = "untouched";
     EXPECT_TRUE(DefaultFolder(folder)) << "TMP " << (c.tmp ? c.tmp : "unset");
     EXPECT_EQ(std::string(folder), c.expected) << "TMP " << (c.tmp ? c.tmp : "unset");
   }
@@ -106,12 +111,14 @@ TEST_F(Environment, DefaultFolderTakesTheFirstUsableVariable) {
 TEST_F(Environment, DoubleByteNameInTmpPassesToTemp) {
   if (!HostSetCodePage) GTEST_SKIP() << "the host layer cannot select code page 932";
   HostSetCodePage(932);
+  Process.wideFiles = false;
   Set("TMP", "C:\\\x95\x5C");
   Set("TEMP", "D:\\temp");
-  char folder[kFolderChars + 1] = "";
+  char folder[kFolderTextSize] = "";
   EXPECT_TRUE(DefaultFolder(folder));
   EXPECT_STREQ(folder, "D:\\temp");
   HostSetCodePage(1252);
+  Process.wideFiles = true;
 }
 
 // A scratch folder standing in for a Windows folder.

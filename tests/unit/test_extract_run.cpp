@@ -229,32 +229,40 @@ TEST_F(ExtractionRun, UnsupportedMethodLeavesAnEmptyFile) {
   EXPECT_EQ(TestRun.filesDone, 1);
 }
 
-// A stored name of 1,024 bytes at most, and a target path of as many characters: past either,
-// the run stops with the message before anything of the entry is created.
-TEST_F(ExtractionRun, NamesAndTargetPathsOf1024CharactersAtMost) {
+// A stored name of 1,024 bytes at most, which the target path holds under any folder, in
+// the core's text too (an ANSI character may take three bytes of UTF-8); past it, the run stops
+// with the message before anything of the entry is created.
+TEST_F(ExtractionRun, NamesOf1024BytesExtractUnderAnyFolder) {
   const std::string tooLong =
       "Zip contains filenames longer than are allowed by\nWindows. Tarnix Self-Extractor cannot "
       "process this\nZip file.";
-  // Components of 200 bytes, which every host file system takes, up to `length` bytes in all.
-  auto Deep = [](size_t length) {
+  // Components of 100 bytes (200 in UTF-8 for 0x80), which every host file system takes.
+  auto Deep = [](size_t length, char filler) {
     std::string name;
-    while (name.size() < length) name += name.size() % 201 == 200 ? '/' : 'n';
-    name.back() = 'n';
+    while (name.size() < length) name += name.size() % 101 == 100 ? '/' : filler;
+    name.back() = filler;
     return name;
   };
-  const size_t fits = 1024 - Out().size() - 1;
-  EXPECT_EQ(Extract({{Deep(fits), "ok"}}), 0);
-  EXPECT_EQ(ReadFileBytes(Out() + "/" + Deep(fits)), "ok");
+  std::string folder = Out();
+  while (folder.size() < kFolderTextSize - 10) folder += "/ffffffff";
+  EXPECT_EQ(Extract({{Deep(1024, 'n'), "ok"}}), 0);
+  EXPECT_EQ(ReadFileBytes(Out() + "/" + Deep(1024, 'n')), "ok");
   EXPECT_TRUE(BoxTexts().empty());
-
-  std::filesystem::remove_all(Out());
-  EXPECT_EQ(Extract({{"first.txt", "1"}, {Deep(fits + 1), "too long"}}), 2);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{tooLong});
-  EXPECT_EQ(ReadTree(Out()), (std::map<std::string, std::string>{{"first.txt", "1"}}));
+  HostResetScript();
+  Load({{Deep(1024, '\x80'), "euro"}});
+  EXPECT_EQ(RunExtract(folder, true), 0);
+  EXPECT_TRUE(BoxTexts().empty());
+  std::string utf8 = Deep(1024, '\x80');
+  for (size_t at = utf8.find('\x80'); at != std::string::npos; at = utf8.find('\x80', at + 2)) {
+    utf8.replace(at, 1, "\xC2\x80");   // Latin-1, the host's code page
+  }
+  EXPECT_EQ(ReadFileBytes(folder + "/" + utf8), "euro");
 
   HostResetScript();
-  EXPECT_EQ(Extract({{Deep(1025), "too long"}}), 2);
+  std::filesystem::remove_all(Out());
+  EXPECT_EQ(Extract({{"first.txt", "1"}, {Deep(1025, 'n'), "too long"}}), 2);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{tooLong});
+  EXPECT_EQ(ReadTree(Out()), (std::map<std::string, std::string>{{"first.txt", "1"}}));
 }
 
 // Names that would reach outside the unzip-to folder, or name nothing, end the run before
@@ -295,8 +303,14 @@ TEST_F(ExtractionRun, UnsafeNamesAreRefused) {
     ASSERT_EQ(chdir((work / "a/b").c_str()), 0);   // where an empty folder puts files
     EXPECT_EQ(RunExtract(folder, true), 2);
     ASSERT_EQ(chdir(current), 0);
-    const std::string expected =
-        std::string("Unsafe file name in Zip: \"") + c.name.c_str() + "\" - unzip operation cancelled.";
+    // Shown in the core's text: the host's code page, Latin-1, read into UTF-8.
+    std::string shown;
+    for (const char* at = c.name.c_str(); *at != 0; ++at) {
+      const unsigned char byte = static_cast<unsigned char>(*at);
+      if (byte >= 0x80) shown += char(0xC0 | byte >> 6), shown += char(0x80 | (byte & 0x3F));
+      else shown += *at;
+    }
+    const std::string expected = "Unsafe file name in Zip: \"" + shown + "\" - unzip operation cancelled.";
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{expected});
     auto tree = ReadTree(work.path());
     tree.erase("a/b/setup.exe");
@@ -324,8 +338,8 @@ TEST_F(ExtractionRun, Utf8NamesAreCreatedAsTheyAreAndMalformedOnesRefused) {
                                  {"\xCE\x95\xCE\xBB\xCE\xBB.txt", "el"},
                                  {"\xD0\x96.txt", "ru"},
                                  {"\xF0\x9F\x98\x80/", ""},
-                                 {"caf\xE9.txt", "ansi"},
-                                 {"COM\xC2\xB9", "ansi"}}));
+                                 {"caf\xC3\xA9.txt", "ansi"},
+                                 {"COM\xC3\x82\xC2\xB9", "ansi"}}));
 
   // Malformed, and device names with a superscript digit in UTF-8.
   for (const std::string name : {"bad\xC3(.txt", "dir\xED\xA0\x80/x.txt", "over\xC0\xAF.txt", "cut\xE6\x97",
@@ -343,53 +357,44 @@ TEST_F(ExtractionRun, Utf8NamesAreCreatedAsTheyAreAndMalformedOnesRefused) {
   }
 }
 
-// The overwrite question for a UTF-8 entry tells the box where its text turns from ANSI to UTF-8:
-// at the name, after the folder. The question for an ANSI entry is ANSI throughout.
-TEST_F(ExtractionRun, TheOverwriteQuestionSaysWhereAUtf8NameBegins) {
+// On Windows NT every text of the core is UTF-8: an entry's name in the code page is created,
+// asked about and reported as the characters it holds (the host's code page is Latin-1), as a
+// name stored as UTF-8 is. Nothing the system would read through the ANSI page is left.
+TEST_F(ExtractionRun, MessagesNamingAnEntryAreUtf8Throughout) {
   const uint16_t kUtf8 = 0x800;
   const std::string sun = "\xE6\x97\xA5";
-  WriteFileBytes(Out() + "/" + sun + ".txt", "old");
-  WriteFileBytes(Out() + "/plain.txt", "old");
-  HostQueueAnswer(IDNO);
-  HostQueueAnswer(IDNO);
-  EXPECT_EQ(Extract({{sun + ".txt", "new", 0, kUtf8}, {"plain.txt", "new"}}), 0);
-  ASSERT_EQ(HostBoxes().size(), 2u);
-  const HostBox& asked = HostBoxes()[0];
-  EXPECT_EQ(asked.text, "File " + Target(sun + ".txt") + " already exists.  Overwrite file?");
-  EXPECT_EQ(asked.utf8At, int(asked.text.find(sun)));
-  EXPECT_EQ(HostBoxes()[1].utf8At, -1);
-}
-
-// Every message that names a UTF-8 entry says where its text turns UTF-8: at the name within a
-// path, at the stored name in the unsafe-name refusal. For an ANSI entry the text is shown as it
-// is.
-TEST_F(ExtractionRun, MessagesNamingAUtf8EntrySayWhereTheNameBegins) {
-  const uint16_t kUtf8 = 0x800;
-  const std::string sun = "\xE6\x97\xA5";
-  ZipEntry damaged{sun + ".txt", "data", 0, kUtf8};
+  ZipEntry damaged{"caf\xE9.txt", "data", 0, 0};
   damaged.badCrc = true;
   struct Case {
     const char* what;
     ZipEntry entry;
-    std::string shownFrom;   // the text the box turns UTF-8 at; empty: not at all
+    std::string message;   // with OUT for the folder
   };
   const std::vector<Case> cases = {
-      {"damaged", damaged, sun},
-      {"cannot create", {sun + ".dir", "x", 0, kUtf8}, sun},
-      {"unsafe", {"COM\xC2\xB9.txt", "x", 0, kUtf8}, "COM"},
-      {"damaged ANSI entry", {"plain.txt", "data", 0, 0, 0x6C2F, 0x5A8C, true}, ""},
+      {"overwrite, UTF-8", {sun + ".txt", "new", 0, kUtf8},
+       "File OUT\\" + sun + ".txt already exists.  Overwrite file?"},
+      {"overwrite, code page", {"old\xE9.txt", "new"}, "File OUT\\old\xC3\xA9.txt already exists.  Overwrite file?"},
+      {"damaged", damaged, "ZIP damaged: file OUT\\caf\xC3\xA9.txt: Bad CRC"},
+      {"unsafe", {"\xE9/../x.txt", "x"}, "Unsafe file name in Zip: \"\xC3\xA9/../x.txt\" - unzip operation cancelled."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HostResetScript();
     TempFolder work;
-    std::filesystem::create_directories(work / "out" + "/" + sun + ".dir");
+    std::filesystem::create_directories(work / "out");
+    WriteFileBytes(work / "out" + "/" + sun + ".txt", "old");
+    WriteFileBytes(work / "out" + "/old\xC3\xA9.txt", "old");
+    HostQueueAnswer(IDNO);
     LoadImage(MakeImage(BuildZip({c.entry})), work / "setup.exe");
-    EXPECT_EQ(RunExtract(work / "out", true), 2);
+    RunExtract(work / "out");
     ASSERT_EQ(HostBoxes().size(), 1u);
-    const HostBox& box = HostBoxes()[0];
-    EXPECT_EQ(box.style, unsigned(MB_OK | MB_ICONERROR));
-    EXPECT_EQ(box.utf8At, c.shownFrom.empty() ? -1 : int(box.text.find(c.shownFrom))) << box.text;
+    std::string expected = c.message;
+    std::string folder = work / "out";
+    for (char& ch : folder) ch = ch == '/' ? '\\' : ch;   // as the run joins its paths
+    for (size_t at = expected.find("OUT"); at != std::string::npos; at = expected.find("OUT")) {
+      expected.replace(at, 3, folder);
+    }
+    EXPECT_EQ(HostBoxes()[0].text.substr(0, expected.size()), expected);
   }
 }
 
@@ -427,7 +432,7 @@ TEST_F(ExtractionRun, OddButSafeNamesStayInside) {
                                                                  {"lpt", "7"},
                                                                  {"connul", "8"},
                                                                  {"xnul.txt", "9"},
-                                                                 {"com\xB4.txt", "10"},
+                                                                 {"com\xC2\xB4.txt", "10"},
                                                                  {"lead.txt", "1"},
                                                                  {"dot/", ""},
                                                                  {"dot/a.txt", "2"},

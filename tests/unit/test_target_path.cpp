@@ -31,7 +31,7 @@ class TargetPath : public ::testing::Test {
   static void SetEntry(const std::string& folder, const std::string& name) {
     SetUnzipFolder(&TestRun, folder.c_str());
     TestRun.header.nameLength = uint16_t(name.size());
-    TextCopy(TestRun.storedName, name.c_str(), kMaxEntryName + 1);
+    TextCopy(TestRun.storedName, name.c_str(), kTargetPathChars + 1);
   }
 
   std::vector<std::string> BoxTexts() const {
@@ -104,12 +104,16 @@ TEST_F(TargetPath, JoinsTheNameUnderTheFolder) {
 
 // One character more than the longest target path: refused, where a path cut short would name
 // another file.
-TEST_F(TargetPath, APathPastTheLongestIsRefused) {
-  SetEntry("C:\\" + std::string(257, 'f'), std::string(764, 'n'));
-  EXPECT_EQ(CatchUnwind([] { MakeTargetPath(&TestRun); }), 2);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{
-                            "Zip contains filenames longer than are allowed by\nWindows. Tarnix "
-                            "Self-Extractor cannot process this\nZip file."});
+// The longest folder and the longest stored name, every byte of it a character of the code
+// page, make a path: every name the builder accepts extracts into any folder.
+TEST_F(TargetPath, TheLongestFolderHoldsTheLongestName) {
+  const std::string folder = "C:\\" + std::string(kFolderTextSize - 4, 'f');
+  SetEntry(folder, std::string(kMaxEntryName, '\xE9'));
+  EXPECT_EQ(CatchUnwind([] { MakeTargetPath(&TestRun); }), 0);
+  EXPECT_TRUE(HostBoxes().empty());
+  std::string name;
+  for (unsigned i = 0; i < kMaxEntryName; ++i) name += "\xC3\xA9";   // Latin-1, the host's page
+  EXPECT_EQ(std::string(TestRun.targetPath), folder + "\\" + name);
 }
 
 TEST_F(TargetPath, CreatesTheFoldersAlongThePath) {

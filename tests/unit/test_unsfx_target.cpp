@@ -115,21 +115,16 @@ TEST_F(UnsfxTarget, Utf8NamesAreWrittenAsTheyAreBesideConvertedOnes) {
             std::string::npos) << again.err;
 }
 
-TEST_F(UnsfxTarget, TwoNamesThatBecomeOneFailTheSecondEntry) {
+TEST_F(UnsfxTarget, NamesWithBytesThePageLeavesUndefinedStayApart) {
   WriteFileBytes(dir_ / "src/\xC1", "first\n");
   WriteFileBytes(dir_ / "src/\xC3\x81", "second\n");
   const std::string image = Build("src", "--raw-names");
-  for (const char* options : {"", "--overwrite"}) {
-    SCOPED_TRACE(options);
-    const std::string target = dir_ / "target";
-    RunShell("rm -rf '" + target + "'", dir_);
-    const Outcome unpacked = Unsfx(options, image, target);
-    EXPECT_EQ(unpacked.exitCode, 1) << unpacked.err;
-    EXPECT_EQ(unpacked.out, "");
-    EXPECT_NE(unpacked.err.find("'" + target + "/\xC3\x81' was made earlier in this run for another entry"),
-              std::string::npos) << unpacked.err;
-    EXPECT_EQ(ReadTree(target), (std::map<std::string, std::string>{{"\xC3\x81", "first\n"}}));
-  }
+  const std::string target = dir_ / "target";
+  const Outcome unpacked = Unsfx("", image, target);
+  EXPECT_EQ(unpacked.exitCode, 0) << unpacked.err;
+  // 0x81 has no character in Windows-1252: Windows reads it as U+0081, and so does unsfx.
+  EXPECT_EQ(ReadTree(target), (std::map<std::string, std::string>{{"\xC3\x81", "first\n"},
+                                                                  {"\xC3\x83\xC2\x81", "second\n"}}));
 }
 
 // A file larger than the process may write (ulimit -f) ends the run as a full disk does, with

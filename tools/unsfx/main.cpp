@@ -28,6 +28,7 @@
 #include "tools/unsfx/run_signals.h"
 #include "tools/unsfx/target_folder.h"
 #include "tools/unsfx/terminal.h"
+#include "tools/unsfx/utf8_names.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ void ReportInterruption(const ExtractRun& run, bool stopped) {
   const char* name = CaughtSignalName();
   if (stopped) {
     fprintf(stderr, "unsfx: stopped by %s while writing '%s', which is left incomplete\n", name,
-            HostShownPath(run.targetPath, run.utf8Name).c_str());
+            HostShownPath(run.targetPath).c_str());
   } else {
     fprintf(stderr, "unsfx: stopped by %s after the last file\n", name);
   }
@@ -170,14 +171,15 @@ int Unpack(const Options& options, const std::string& password) {
   if (spanned && !PrepareDiskSet(options.image, options.laterDisks, (Config.flags & SFX_SPANNED_EXE) != 0, &disks)) {
     return kRefused;
   }
+  // The image's texts and names are read through its own page, into UTF-8.
+  HostSetAnsiPage(Utf8Names(sfxtools::FindCodePage(sfxtools::RecordedCodePage(Config),
+                                                    sfxtools::CodePageKind::kAnsi)));
   ExtractRun run = {};
   Terminal.run = &run;
   if (!StartUp(&run, "", kRefused)) return kRefused;
-  Process.wideFiles = true;   // a UTF-8 name is created as it is, whatever the system said
+  Process.wideFiles = true;   // UTF-8 texts and names, whatever the system said
 
-  Terminal.page = sfxtools::FindCodePage(sfxtools::RecordedCodePage(Config),
-                                         sfxtools::CodePageKind::kAnsi);
-  if (!OpenTarget(&run, options.folder, Terminal.page)) return kRefused;
+  if (!OpenTarget(&run, options.folder)) return kRefused;
   if (CaughtInterruption() != 0) {
     fprintf(stderr, "unsfx: stopped by %s before the first file\n", CaughtSignalName());
     return kAbandoned;
@@ -199,7 +201,7 @@ int Unpack(const Options& options, const std::string& password) {
     // Linux cannot run the program of an installer image: it is named instead, as the text the
     // self-extractor would hand to Windows, shown in UTF-8.
     if (Config.flags & SFX_RUN_PROGRAM) {
-      printf("would run: %s\n", sfxtools::ReadableName(Process.command, Terminal.page).c_str());
+      printf("would run: %s\n", ReadableText(Process.command).c_str());
     }
     char summary[300];
     FormatText(summary, sizeof summary, MessageText(MSG_FILES_DONE), run.filesDone);

@@ -14,9 +14,8 @@
 #include "base/state.h"
 #include "base/text.h"
 #include "platform/host/target_root.h"
-#include "tools/unsfx/utf8_names.h"
 
-bool OpenTarget(ExtractRun* run, const std::string& folder, const sfxtools::CodePage* page) {
+bool OpenTarget(ExtractRun* run, const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -37,6 +36,6 @@ bool OpenTarget(ExtractRun* run, const std::string& folder, const sfxtools::Code
   }
   // A Linux path is taken as it stands: a '%' in it names no variable.
   SetUnzipFolder(run, path.c_str());
-  HostSetRoot(run->folder, descriptor, Utf8Names(page));
+  HostSetRoot(run->folder, descriptor);
   return true;
 }

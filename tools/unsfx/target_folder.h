@@ -5,8 +5,7 @@
 #include <string>
 
 #include "extract/run.h"
-#include "tools/common/code_page.h"
 
 // Sets the run's unzip-to folder and the root; false, with the reason on stderr, when the
 // folder cannot be made or opened or its path is too long for the stub's buffers.
-bool OpenTarget(ExtractRun* run, const std::string& folder, const sfxtools::CodePage* page);
+bool OpenTarget(ExtractRun* run, const std::string& folder);

@@ -18,10 +18,8 @@ namespace {
 
 bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
-std::string Converted(const std::string& text) {
-  bool kept = false;
-  return Utf8Name(text, Terminal.page, kept);
-}
+// The core's texts are UTF-8 here (ansi_page.h): only controls need escaping.
+std::string Converted(const std::string& text) { return ReadableText(text); }
 
 // Whether `path` is a target path of the run: the unzip-to folder, its separators as the core
 // writes them, then the entry's name. Before the name is joined to it, it is the name alone.
@@ -46,14 +44,14 @@ std::string Readable(const std::string& text) {
   while (length < path.size() && at + length < text.size() && text[at + length] == path[length]) ++length;
   // Whole names only: what follows a folder's path in the message is not part of it.
   while (length > rootLength && length < path.size() && !IsPathSeparator(path[length])) --length;
-  return Converted(text.substr(0, at)) + HostShownPath(path.substr(0, length).c_str(), Terminal.run->utf8Name) +
+  return Converted(text.substr(0, at)) + HostShownPath(path.substr(0, length).c_str()) +
          Readable(text.substr(at + length));
 }
 
 // The only question with Yes, No and Cancel: whether to replace a file already there.
 int AnswerOverwrite() {
   if (Terminal.overwrite) return IDYES;
-  fprintf(stderr, "unsfx: kept the existing file '%s'\n", HostShownPath(Terminal.run->targetPath, Terminal.run->utf8Name).c_str());
+  fprintf(stderr, "unsfx: kept the existing file '%s'\n", HostShownPath(Terminal.run->targetPath).c_str());
   return IDNO;
 }
 
@@ -79,12 +77,7 @@ int ShowBox(void*, const char* text, const char* caption, unsigned style) {
 }
 
 bool PollAbort() { return CaughtInterruption() != 0; }
-// The terminal already shows a UTF-8 entry's names as they are (Readable).
-int ShowMixedBox(void* owner, const char* text, unsigned, const char* caption, unsigned style) {
-  return ShowBox(owner, text, caption, style);
-}
-
-void ShowCurrentFile(const char*, bool) {}
+void ShowCurrentFile(const char*) {}
 void RefreshMeter(unsigned) {}
 void RefreshMeterBeforeQuestion(unsigned) {}
 void ShowWaitCursor(bool) {}

@@ -4,14 +4,12 @@
 #include <string>
 
 #include "extract/run.h"
-#include "tools/common/code_page.h"
 #include "tools/unsfx/disk_set.h"
 
 // What the answers and the texts depend on, set by main before the run.
 struct TerminalSettings {
   bool overwrite = false;              // the answer to an overwrite question
   const DiskSet* disks = nullptr;      // questions for its disks are answered by inserting them
-  const sfxtools::CodePage* page = nullptr;   // the stub's texts are in the image's code page
   const ExtractRun* run = nullptr;     // its folder and target path are shown in UTF-8
 };
 extern TerminalSettings Terminal;

@@ -1,16 +1,21 @@
-// The stub creates files under names in the image's ANSI code page; on Linux, programs show
-// names as UTF-8. unsfx has the host platform convert each name where it forms the path, so
-// that every file and folder is created in place under its UTF-8 name.
+// The image's names and texts are in its ANSI code page; on Linux, programs show names as
+// UTF-8. unsfx has the host platform read them through that page (ansi_page.h), so that the
+// core's texts are UTF-8, as on Windows NT, and every file and folder is created in place
+// under its UTF-8 name.
 #pragma once
 #include <string>
 
-#include "platform/host/target_root.h"
+#include "platform/host/ansi_page.h"
 #include "tools/common/code_page.h"
 
-// `ansi` of `page` as UTF-8; bytes the page leaves undefined, or a page unsfx has no table
-// for (null), keep the text as it is and set `kept`.
+// `ansi` of `page` as UTF-8, a byte the page leaves undefined as a character no text of the
+// page spells; a page unsfx has no table for (null) keeps the text as it is and sets `kept`.
 std::string Utf8Name(const std::string& ansi, const sfxtools::CodePage* page, bool& kept);
 
-// The host platform's conversion of each name of a path: Utf8Name, with a warning on stderr,
-// once for each name, when its bytes are kept.
-NameConversion Utf8Names(const sfxtools::CodePage* page);
+// The host platform's ANSI page: Utf8Name, with a warning on stderr, once for each text, when
+// its bytes are kept.
+AnsiConversion Utf8Names(const sfxtools::CodePage* page);
+
+// A UTF-8 text of the core for the terminal: controls (C0, DEL, C1) escaped as \xNN or \uNNNN,
+// and a text that is not UTF-8 at all with its bytes above ASCII escaped.
+std::string ReadableText(const std::string& utf8);
