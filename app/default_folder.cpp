@@ -8,7 +8,7 @@
 
 bool FolderNameUnusable(const char* text) {
   // UTF-8, the core's text on Windows NT, has no double-byte characters.
-  if (text == nullptr || Process.wideFiles) return false;
+  if (text == nullptr || CoreTextIsUtf8()) return false;
   for (const char* at = text; *at != 0;) {
     const char* next = SysCharNext(at);
     // A trail byte of 0x5C or 0x2F is part of a character, but the file system reads a

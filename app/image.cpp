@@ -67,7 +67,7 @@ static void CheckStubCrc(FileHandle file, uint32_t length, uint32_t expected) {
 // An ANSI text of the image into `to` as the core holds its texts: UTF-8 on Windows NT. The
 // room is three bytes for each character, so the text always fits.
 static void CopyAsCoreText(char* to, const char* text, unsigned size) {
-  if (!Process.wideFiles || !SysAnsiToUtf8(text, to, size)) TextCopy(to, text, size);
+  if (!CoreTextIsUtf8() || !SysAnsiToUtf8(text, to, size)) TextCopy(to, text, size);
 }
 
 // Takes the next NUL-terminated string of the block. Damage when the block ends first, or when

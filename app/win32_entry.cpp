@@ -1,6 +1,7 @@
 // The process entry of the stub: no C runtime runs before or after it.
 #include <windows.h>
 #include "app/startup.h"
+#include "platform/win32/system_text.h"
 
 // The linker places this at the image's load address, which is the module handle of an
 // executable: what GetModuleHandleA(nullptr) returns, without the call.
@@ -11,7 +12,7 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 static char commandLine[3 * 32768];
 
 static char* CommandLine() {
-  if (LONG(GetVersion()) < 0) return GetCommandLineA();
+  if (!OnWindowsNt()) return GetCommandLineA();
   WideCharToMultiByte(CP_UTF8, 0, GetCommandLineW(), -1, commandLine, sizeof commandLine, nullptr, nullptr);
   return commandLine;
 }

@@ -38,6 +38,10 @@ struct ProcessState {
 };
 extern ProcessState Process;
 
+// Whether the core's texts are UTF-8 (platform.h): on Windows NT, which a 64-bit build knows
+// ahead.
+inline bool CoreTextIsUtf8() { return kNtOnly || Process.wideFiles; }
+
 // How the program ended, as its exit code: for scripts, which have no other signal. Only an
 // unattended run (autoUnzip) reports; a person's run always ends with kExitDone. The Linux
 // extractor uses the same values.

@@ -54,7 +54,7 @@ static bool NamesDevice(const char* component, const char* end, bool utf8) {
 // The error naming the entry's stored name, shown in the core's text, and the run's end.
 [[noreturn]] static void RefuseName(ExtractRun* run) {
   const char* shown = run->storedName;
-  if (Process.wideFiles && !run->utf8Name && SysAnsiToUtf8(shown, run->folderPath, kTargetPathChars + 1)) {
+  if (CoreTextIsUtf8() && !run->utf8Name && SysAnsiToUtf8(shown, run->folderPath, kTargetPathChars + 1)) {
     shown = run->folderPath;
   }
   FatalFormat(MSG_UNSAFE_NAME, shown);
@@ -99,10 +99,10 @@ static void RefuseUnsafeName(ExtractRun* run) {
 // file is ever created under a substitute. On Windows NT an ANSI name becomes UTF-8.
 static void SpellNameAsCoreText(ExtractRun* run) {
   bool spelled = true;
-  if (run->utf8Name && !Process.wideFiles) {
+  if (run->utf8Name && !CoreTextIsUtf8()) {
     // widePath holds the name as the check just before decoded it.
     spelled = SysWideToAnsi(run->widePath, run->folderPath, kTargetPathChars + 1);
-  } else if (!run->utf8Name && Process.wideFiles) {
+  } else if (!run->utf8Name && CoreTextIsUtf8()) {
     spelled = SysAnsiToUtf8(run->storedName, run->folderPath, kTargetPathChars + 1);
   } else {
     return;

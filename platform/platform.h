@@ -63,6 +63,13 @@ void* SysAlloc(unsigned size);
 void SysFree(void* block);
 
 // System facts.
+// True where the program can only run on Windows NT, as a build for 64-bit Windows: the ANSI
+// route of Windows 9x is then left out of it.
+#if defined(_WIN64)
+constexpr bool kNtOnly = true;
+#else
+constexpr bool kNtOnly = false;
+#endif
 unsigned SysAnsiCodePage();
 struct SysVersion { unsigned major; bool win9xFamily; };
 SysVersion SysGetVersion();

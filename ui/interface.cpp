@@ -24,9 +24,9 @@ void PrepareInterface(void* instance) {
   Ui.waitCursor = LoadCursorA(nullptr, IDC_WAIT);
   Ui.arrowCursor = LoadCursorA(nullptr, IDC_ARROW);
   Ui.instance = HINSTANCE(instance);
-  // Loaded for the life of the process, from the system folder by its full path: one planted
-  // beside the download is never taken. The system unloads it as the process ends.
-  HMODULE shell32 = LoadSystemLibrary("shell32.dll");
+  // Loaded for the life of the process, from the system folder alone (SysLimitLibrarySearch):
+  // one planted beside the download is never taken. The system unloads it as the process ends.
+  HMODULE shell32 = LoadLibraryA("Shell32.dll");
   if (shell32 == nullptr) return;
   bool nt = OnWindowsNt();
   Ui.browseForFolder = BrowseForFolderFunction(ShellFunction(shell32, nt ? "SHBrowseForFolderW" : "SHBrowseForFolder"));

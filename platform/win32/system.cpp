@@ -43,15 +43,17 @@ unsigned SysEnvironment(const char* name, char* to, unsigned size) {
   return GetEnvironmentVariableA(name, to, size);
 }
 
-unsigned SysWindowsFolder(char* to, unsigned size) {
-  if (OnWindowsNt()) return Utf8Result(GetWindowsDirectoryW(wideResult, MAX_PATH), to, size);
-  return GetWindowsDirectoryA(to, size);
+// The Windows folder, or with `system` the system folder.
+static unsigned SystemFolder(bool system, char* to, unsigned size) {
+  if (OnWindowsNt()) {
+    return Utf8Result((system ? GetSystemDirectoryW : GetWindowsDirectoryW)(wideResult, MAX_PATH), to, size);
+  }
+  return (system ? GetSystemDirectoryA : GetWindowsDirectoryA)(to, size);
 }
 
-unsigned SystemFolderText(char* to, unsigned size) {
-  if (OnWindowsNt()) return Utf8Result(GetSystemDirectoryW(wideResult, MAX_PATH), to, size);
-  return GetSystemDirectoryA(to, size);
-}
+unsigned SysWindowsFolder(char* to, unsigned size) { return SystemFolder(false, to, size); }
+
+unsigned SystemFolderText(char* to, unsigned size) { return SystemFolder(true, to, size); }
 
 void* SysAlloc(unsigned size) { return GlobalAlloc(GPTR, size); }
 
@@ -77,21 +79,12 @@ typedef BOOL(WINAPI* DllDirectoryFunction)(LPCSTR folder);
 
 // SetDefaultDllDirectories (Windows 8, and 7 and Vista with an update) keeps even the
 // program's own folder out of the search; SetDllDirectory("") (XP SP1 on) only the current
-// folder. The libraries loaded by name here come from the system folder by their full path
-// (SysLoadSystemLibrary), whatever the system supports.
+// folder. The one library the stub loads by name, shell32, is among the system's KnownDLLs,
+// which are always taken from the system folder.
 void SysLimitLibrarySearch() {
   HMODULE kernel = GetModuleHandleA("kernel32");
   auto setDefault = DefaultDirectoriesFunction(reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
   if (setDefault != nullptr && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
   auto setDirectory = DllDirectoryFunction(reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryA")));
   if (setDirectory != nullptr) setDirectory("");
-}
-
-HMODULE LoadSystemLibrary(const char* name) {
-  char path[3 * MAX_PATH + 16];
-  unsigned length = SystemFolderText(path, 3 * MAX_PATH);
-  if (length == 0) return nullptr;
-  path[length] = '\\';
-  lstrcpyA(path + length + 1, name);
-  return OnWindowsNt() ? LoadLibraryW(WidePath(path)) : LoadLibraryA(path);
 }

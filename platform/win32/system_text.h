@@ -5,8 +5,9 @@
 // only the ANSI calls: there the core's texts are in the ANSI code page, as the system's are.
 #pragma once
 #include <windows.h>
+#include "platform/platform.h"
 
-inline bool OnWindowsNt() { return LONG(GetVersion()) >= 0; }
+inline bool OnWindowsNt() { return kNtOnly || LONG(GetVersion()) >= 0; }
 
 // The longest path in UTF-16, made absolute and in the \\?\ form; the core's longest path in
 // UTF-8 has no more units than bytes.
@@ -25,5 +26,3 @@ const WCHAR* ExtendedPath(const char* path);
 unsigned TakeWideResult(DWORD units, const WCHAR* wide, unsigned capacity, char* to, unsigned size);
 // The system folder in the core's text, as SysWindowsFolder gives the Windows folder.
 unsigned SystemFolderText(char* to, unsigned size);
-// A library of the system's, by its full path in the system folder.
-HMODULE LoadSystemLibrary(const char* name);
