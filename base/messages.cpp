@@ -35,8 +35,6 @@ bool UnpackResources(InflateState* decoder) {
                                   reinterpret_cast<unsigned char*>(table), kGuardAt);
   if (unpacked < 0 || table[kGuardAt] != char(0xDE) || table[kGuardAt + 1] != char(0xAD)) return false;
   FindTextOffsets(table);
-  // The texts are stored in the OEM code page; the template after them is UTF-16.
-  SysOemToAnsi(table, TextOffsets[MSG_MAIN_TEMPLATE]);
   MessageTable = table;
   return true;
 }

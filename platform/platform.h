@@ -77,7 +77,6 @@ void SysSetErrorMode();                      // fail critical errors, no open-fi
 // Libraries loaded by name, by this process and by the system's libraries for it, come from
 // the system folder alone, never from the folder the self-extractor was downloaded to.
 void SysLimitLibrarySearch();
-void SysOemToAnsi(char* text, unsigned count);
 const char* SysCharNext(const char* at);     // one character on, double-byte aware
 
 // Programs and temporary folders: what an installer does after its files are out.

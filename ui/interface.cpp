@@ -53,7 +53,6 @@ static WCHAR wideText[kMessageBufferSize];
 static WCHAR wideCaption[kUtf8Factor * kCaptionSize];
 
 int ShowBox(void* owner, const char* text, const char* caption, unsigned style) {
-  if (!OnWindowsNt()) return MessageBoxA(HWND(owner), text, caption, style);
   return MessageBoxW(HWND(owner), ToWide(text, wideText, kMessageBufferSize),
                      ToWide(caption, wideCaption, kUtf8Factor * kCaptionSize), style);
 }

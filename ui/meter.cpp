@@ -26,10 +26,8 @@ static const char* currentFile;
 static const unsigned kLabelSize = kUtf8Factor * 256 + 36;
 static WCHAR wideLabel[kLabelSize];
 
-// The label in UTF-16 on Windows NT, where it is UTF-8; null on Windows 9x, whose ANSI calls
-// show it as it is.
+// The label in UTF-16, which every Windows draws.
 static const WCHAR* WideLabel(const char* label, int* units) {
-  if (!OnWindowsNt()) return nullptr;
   *units = lstrlenW(ToWide(label, wideLabel, kLabelSize));
   return wideLabel;
 }
@@ -101,14 +99,10 @@ static void RestoreFont(HDC dc, HFONT previous) {
 
 // Fills `part` in the background colour and draws the label clipped to it.
 static void PaintPart(HDC dc, POINT at, const RECT& part, COLORREF background, COLORREF text,
-                      const char* label, const WCHAR* wide, int units) {
+                      const WCHAR* label, int units) {
   SetBkColor(dc, background);
   SetTextColor(dc, text);
-  if (wide != nullptr) {
-    ExtTextOutW(dc, at.x, at.y, ETO_CLIPPED | ETO_OPAQUE, &part, wide, UINT(units), nullptr);
-  } else {
-    ExtTextOutA(dc, at.x, at.y, ETO_CLIPPED | ETO_OPAQUE, &part, label, int(TextLength(label)), nullptr);
-  }
+  ExtTextOutW(dc, at.x, at.y, ETO_CLIPPED | ETO_OPAQUE, &part, label, UINT(units), nullptr);
 }
 
 // One label, drawn twice: clipped to the filled part in the highlight colours, and to the
@@ -135,11 +129,11 @@ static void PaintMeter(HWND meter) {
   SIZE letter;
   if (GetTextExtentPoint32A(dc, "X", 1, &letter)) {
     at.y = (client.bottom - letter.cy) >> 2;   // a quarter of the free height from the top
-    PaintPart(dc, at, part, dark, light, label, wide, units);
+    PaintPart(dc, at, part, dark, light, wide, units);
   }
   part.left = part.right;
   part.right = client.right;
-  PaintPart(dc, at, part, light, dark, label, wide, units);
+  PaintPart(dc, at, part, light, dark, wide, units);
   RestoreFont(dc, previous);
   EndPaint(meter, &paint);
 }

@@ -41,7 +41,6 @@ unsigned SysAnsiCodePage() { return codePage; }
 SysVersion SysGetVersion() { return version; }
 void SysSetErrorMode() {}
 void SysLimitLibrarySearch() {}
-void SysOemToAnsi(char*, unsigned) {}   // the host keeps texts as they are
 const char* SysCharNext(const char* at) {
   if (*at == 0) return at;
   if (codePage == 932 && IsLeadByte(static_cast<unsigned char>(*at)) && at[1] != 0) return at + 2;

@@ -70,7 +70,6 @@ SysVersion SysGetVersion() {
 
 void SysSetErrorMode() { SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
 
-void SysOemToAnsi(char* text, unsigned count) { OemToCharBuffA(text, text, count); }
 
 const char* SysCharNext(const char* at) { return CharNextA(at); }
 

@@ -14,7 +14,7 @@ uint16_t extendedPath[kLongestWidePath];
 }  // namespace
 
 WCHAR* ToWide(const char* text, WCHAR* to, unsigned units) {
-  if (MultiByteToWideChar(CP_UTF8, 0, text, -1, to, int(units)) == 0) to[0] = 0;
+  if (MultiByteToWideChar(OnWindowsNt() ? CP_UTF8 : CP_ACP, 0, text, -1, to, int(units)) == 0) to[0] = 0;
   return to;
 }
 

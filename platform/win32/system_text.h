@@ -13,8 +13,9 @@ inline bool OnWindowsNt() { return kNtOnly || LONG(GetVersion()) >= 0; }
 // UTF-8 has no more units than bytes.
 const unsigned kLongestWidePath = 4096 + MAX_PATH + 8;
 
-// UTF-8 `text` in UTF-16 in `to`, terminated within `units`; empty, which names nothing, when
-// it does not fit.
+// The core's `text` (UTF-8 on NT, ANSI on 9x) in UTF-16 in `to`, terminated within `units`;
+// empty, which names nothing, when it does not fit. Windows 9x has the few wide calls that
+// show a text (MessageBoxW, ExtTextOutW), so those serve both.
 WCHAR* ToWide(const char* text, WCHAR* to, unsigned units);
 // A path for the wide calls, in the one path buffer: as it is when the system takes it so,
 // else absolute in the \\?\ form, past the 259 characters the plain form allows.

@@ -16,7 +16,7 @@ std::string Unescape(const std::string& text, const std::string& where) {
     }
   }
   for (unsigned char c : out) {
-    // The stub converts texts from the OEM code page; only ASCII means the same in every one.
+    // Only ASCII is the same in every code page and in UTF-8, the stub's texts on Windows NT.
     if (c >= 0x80 || (c < 0x20 && c != '\n')) throw PackError(where + ": text is not plain ASCII");
   }
   return out;
