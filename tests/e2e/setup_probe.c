@@ -15,6 +15,8 @@
    Arguments it acts on, anywhere on its command line:
      --exit N    ends with exit code N (else 0);
      --child MS  first starts a copy of itself with --hold MS, and does not wait for it;
+     --grab MS   (alone, started by a test) holds a.txt of a self-extractor's temporary
+                 folder under %SETUP_PROBE_GRAB% for MS milliseconds (see Grab);
      --hold MS   (the copy) creates held.tmp in the current folder, keeps it open without
                  sharing for MS milliseconds, then appends "child: held.tmp closed" and ends,
                  so that a test can tell whether the folder was removed under it;
@@ -86,7 +88,9 @@ static DWORD ParentId(void)
     DWORD self = GetCurrentProcessId(), parent = 0;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return 0;
-    PROCESSENTRY32 entry = {sizeof entry};
+    PROCESSENTRY32 entry;
+    memset(&entry, 0, sizeof entry);
+    entry.dwSize = sizeof entry;
     for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
         if (entry.th32ProcessID == self) parent = entry.th32ParentProcessID;
     }
@@ -138,6 +142,33 @@ static int Hold(long milliseconds)
     return 0;
 }
 
+/* Started by a test beside a self-extractor, not by it: waits up to 30 s for a.txt in a
+   folder tnx* of the folder SETUP_PROBE_GRAB names (Wine sets TEMP itself), opens it without
+   sharing as soon as it is there, and holds it for `milliseconds`, so that the folder is still
+   in use when the self-extractor removes it. */
+static int Grab(long milliseconds)
+{
+    static WCHAR pattern[LONGEST_PATH], path[LONGEST_PATH];
+    DWORD length = GetEnvironmentVariableW(L"SETUP_PROBE_GRAB", pattern, LONGEST_PATH - 16);
+    if (length == 0 || length >= LONGEST_PATH - 16) return 1;
+    lstrcpyW(pattern + length, L"\\tnx*");
+    for (int attempt = 0; attempt < 600; ++attempt, Sleep(50)) {
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW(pattern, &found);
+        if (search == INVALID_HANDLE_VALUE) continue;
+        FindClose(search);
+        _snwprintf(path, LONGEST_PATH, L"%.*ls\\%ls\\a.txt", (int)length, pattern, found.cFileName);
+        HANDLE held = CreateFileW(path, GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+        if (held == INVALID_HANDLE_VALUE) continue;
+        Append("grab: a.txt held\n");
+        Sleep((DWORD)milliseconds);
+        CloseHandle(held);
+        return 0;
+    }
+    Append("grab: nothing to hold\n");
+    return 1;
+}
+
 static void StartChild(long milliseconds)
 {
     static WCHAR self[LONGEST_PATH], command[LONGEST_PATH + 64];
@@ -174,6 +205,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR arguments, int 
     const char *commandLine = GetCommandLineA();
     long hold = Option(commandLine, "--hold ", -1);
     if (hold >= 0) return Hold(hold);
+    long grab = Option(commandLine, "--grab ", -1);
+    if (grab >= 0) return Grab(grab);
 
     AppendField("command", GetCommandLineW());
     DWORD length = GetCurrentDirectoryW(LONGEST_PATH, wideText);

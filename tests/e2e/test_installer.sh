@@ -30,6 +30,7 @@ make_sfx ask --run "setup.exe" --message "Install now?" --message-yes-no
 make_sfx missing --overwrite --run "nothere.exe /x"
 make_sfx vars --overwrite --run "setup.exe" --default-folder '%TEMP%\sfx-e2e-default'
 make_sfx temp --run "setup.exe --child 1500 --exit 5" --temp
+make_sfx held --run "setup.exe --child 3000" --temp
 make_sfx plain --overwrite
 cp "$E2E_TMP/run.exe" "$E2E_TMP/crc.exe"
 python3 - "$E2E_TMP/crc.exe" <<'PY' || fail "could not damage an entry"
@@ -142,5 +143,21 @@ case $folder in
 esac
 grep -qx "child: held.tmp closed" <<<"$(record)" || fail "the child had not ended: $(record)"
 [ ! -e "$(hostpath "$folder")" ] || fail "the temporary folder $folder is still there"
+
+e2e_case "a file still held after the retries leaves the folder, and the run says so with 5"
+# Another process, outside the job the self-extractor waits on, holds a.txt for 12 s: longer
+# than the removal's retries. It watches a TEMP of the test's own.
+rm -f "$RECORD"
+held_temp=$(make_test_dir held-temp)
+SETUP_PROBE_GRAB=$(winpath "$held_temp") without_lock timeout -k 5 "$E2E_RUN_LIMIT" "$WINE_LOADER" \
+  "$SFX_SETUP_PROBE" --grab 12000 </dev/null >>"$E2E_TMP/wine.log" 2>&1 &
+grabber=$!
+run_driver --env "TEMP=$(winpath "$held_temp")" --env "TMP=$(winpath "$held_temp")" \
+  -- "$E2E_TMP/held.exe" <<<"exit"
+expect_line "exit=5"
+grep -qx "grab: a.txt held" <<<"$(record)" || fail "nothing held a.txt: $(record)"
+[ -f "$held_temp"/tnx*/a.txt ] || fail "the folder went, though a.txt was held: $(ls -A "$held_temp")"
+[ ! -e "$held_temp"/tnx*/setup.exe ] || fail "setup.exe, which nothing held, was left"
+wait "$grabber"
 
 e2e_finish
