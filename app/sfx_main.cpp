@@ -66,7 +66,7 @@ struct Launch {
   ExtractRun* run;
   void* instance;
   char* arguments;
-  int declined;   // the exit code for No at the opening question
+  ExitCodes declined;   // the exit code for No at the opening question
 };
 
 static void GreetAndRun(void* data) {

@@ -19,7 +19,7 @@ static bool HasInfoOption(const char* arguments) {
 struct StartUpChecks {
   ExtractRun* run;
   const char* arguments;
-  int declined;
+  ExitCodes declined;
   bool passed;
 };
 
@@ -51,7 +51,7 @@ static void CheckSelf(void* data) {
   checks->passed = true;
 }
 
-bool StartUp(ExtractRun* run, const char* arguments, int declined) {
+bool StartUp(ExtractRun* run, const char* arguments, ExitCodes declined) {
   StartUpChecks checks = {run, arguments, declined, false};
   RunGuarded(CheckSelf, &checks);
   return checks.passed;

@@ -4,12 +4,12 @@
 #include "extract/run.h"
 
 int SfxMain(void* instance, void* previous, char* arguments, int show);
-// Allocates the settings texts' buffers, prepares `run` (zeroed) for the self-extractor's own
-// archive and makes the self-extractor's checks of itself, in order, each ending start-up with
-// its box: the image and its record (Process.selfPath names it), the entry point, -info in
-// `arguments`, the system's version, a finished image. True to go on; false when start-up
-// ended, with Process.exitCode as it was, or `declined` after the information box.
-bool StartUp(ExtractRun* run, const char* arguments, int declined);
+// Prepares `run` (zeroed) for the self-extractor's own archive and makes the self-extractor's
+// checks of itself, in order, each ending start-up with its box: the image and its record
+// (Process.selfPath names it), the entry point, -info in `arguments`, the system's version, a
+// finished image. True to go on; false when start-up ended, with Process.exitCode as it was,
+// or `declined` after the information box.
+bool StartUp(ExtractRun* run, const char* arguments, ExitCodes declined);
 // The unattended choice that ParseCommandLine will make, made early without changing the text:
 // the command line's AUTO or NOAUTO, otherwise SFX_AUTO_UNZIP.
 bool AsksAutoUnzip(char* arguments);

@@ -71,7 +71,7 @@ struct InflateState {
 // Deflate (RFC 1951, raw). Results: 0 complete, 1 invalid data (also output the flush
 // refused), 2 block type 3 or an over-subscribed code set.
 enum InflateResult { kInflateOk = 0, kInflateBad = 1, kInflateBadBlock = 2 };
-int Inflate(InflateState* s);
+InflateResult Inflate(InflateState* s);
 
 // Decodes a block already in memory into `to`, which must hold the whole output, at most
 // `limit` bytes. Returns the number of bytes laid down, or -1 when the output would pass the

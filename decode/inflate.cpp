@@ -547,7 +547,7 @@ static int InflateBlock(InflateState* s, bool* final) {
   return kInflateBadBlock;
 }
 
-int Inflate(InflateState* s) {
+InflateResult Inflate(InflateState* s) {
   // A match may reach before the stream's start, into the window's last 32 KB: it finds zeros
   // there, never what an earlier stream (the message texts, the previous entry) left.
   __builtin_memset(s->window + kWindowSize - kMaxDistance, 0, kMaxDistance);
@@ -558,7 +558,7 @@ int Inflate(InflateState* s) {
   bool final;
   do {
     int result = InflateBlock(s, &final);
-    if (result != kInflateOk) return result;
+    if (result != kInflateOk) return InflateResult(result);
   } while (!final);
   // The last code may have been the first to use a filler bit.
   if (InputOverrun(s)) return kInflateBad;

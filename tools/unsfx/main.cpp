@@ -176,7 +176,7 @@ int Unpack(const Options& options, const std::string& password) {
                                                     sfxtools::CodePageKind::kAnsi)));
   ExtractRun run = {};
   Terminal.run = &run;
-  if (!StartUp(&run, "", kRefused)) return kRefused;
+  if (!StartUp(&run, "", kExitRefused)) return kRefused;
   Process.wideFiles = true;   // UTF-8 texts and names, whatever the system said
 
   if (!OpenTarget(&run, options.folder)) return kRefused;
