@@ -1,7 +1,8 @@
 # Unit tests (host), fuzz targets (clang) and the end-to-end tests under Wine.
 find_package(GTest REQUIRED)
 # The tests' user interface: boxes answered from a queue, the run's calls recorded.
-add_library(sfxscript OBJECT "${CMAKE_SOURCE_DIR}/tests/script/script_interface.cpp")
+file(GLOB SCRIPT_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/script/*.cpp")
+add_library(sfxscript OBJECT ${SCRIPT_SOURCES})
 target_link_libraries(sfxscript PUBLIC sfxcore)
 file(GLOB UNIT_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/unit/*.cpp")
 if(UNIT_SOURCES AND NOT SFX_FUZZ)

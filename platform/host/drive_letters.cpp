@@ -1,9 +1,8 @@
-// Drives on a host that has none: a test maps drive letters to folders and gives them a type
-// and a volume label; paths are turned into host paths here.
+// Drive letters as their front end sets them (drive_letters.h), and the host paths they lead to.
 #include <ctype.h>
-#include <stdlib.h>
 #include <map>
-#include "platform/host/host_script.h"
+#include "platform/host/drive_letters.h"
+#include "platform/host/host_path.h"
 #include "platform/platform.h"
 
 namespace {
@@ -27,19 +26,20 @@ const Drive* FindDrive(const char* path) {
 
 }  // namespace
 
-void HostMapDrive(char letter, const std::string& folder, unsigned type) {
+void HostSetDrive(char letter, const std::string& folder, unsigned type) {
   drives[char(toupper(static_cast<unsigned char>(letter)))] = Drive{folder, type, false, ""};
 }
 
-void HostSetVolumeLabel(char letter, const char* label) {
+bool HostSetDriveLabel(char letter, const char* label) {
   auto found = drives.find(char(toupper(static_cast<unsigned char>(letter))));
-  if (found == drives.end()) abort();   // a test labels only drives it has mapped
+  if (found == drives.end()) return false;
   Drive& drive = found->second;
   drive.hasLabel = label != nullptr;
   drive.label = label != nullptr ? label : "";
+  return true;
 }
 
-void HostForgetDrives() { drives.clear(); }
+void HostClearDrives() { drives.clear(); }
 
 bool HostPath(const char* path, std::string* hostPath) {
   std::string result;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
+#include "platform/host/host_path.h"
 #include "platform/host/host_script.h"
 #include "platform/host/rooted_calls.h"
 #include "platform/platform.h"

@@ -12,7 +12,6 @@
 // volume label unreadable, as with an empty drive.
 void HostMapDrive(char letter, const std::string& folder, unsigned type = 3);
 void HostSetVolumeLabel(char letter, const char* label);   // of a mapped drive
-void HostForgetDrives();
 
 // Output writes may put down `bytes` more in all; after that they come up short. -1: no limit.
 void HostLimitWrites(long bytes);
@@ -50,6 +49,3 @@ void HostFailAllocation(long allocation);
 // The machine back to the start: no drives, no limits, no failing allocation, the default
 // version, no program starts and none asked for. The memory counts run on.
 void HostResetMachine();
-
-// The host path for a system path; false for a drive that is not mapped.
-bool HostPath(const char* path, std::string* hostPath);

@@ -1,8 +1,9 @@
 // The host machine back to the start, for a test's script.
+#include "platform/host/drive_letters.h"
 #include "platform/host/host_script.h"
 
 void HostResetMachine() {
-  HostForgetDrives();
+  HostClearDrives();
   HostLimitWrites(-1);
   HostFailAllocation(0);
   HostSetVersion(4, false);

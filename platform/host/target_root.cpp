@@ -10,7 +10,7 @@
 
 #include <unordered_map>
 
-#include "platform/host/host_script.h"
+#include "platform/host/host_path.h"
 #include "platform/host/rooted_calls.h"
 #include "platform/host/target_root.h"
 

@@ -5,7 +5,7 @@
 #include <string.h>
 #include <unistd.h>
 #include <string>
-#include "platform/host/host_script.h"
+#include "platform/host/host_path.h"
 #include "platform/platform.h"
 
 namespace {

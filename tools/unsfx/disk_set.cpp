@@ -13,7 +13,7 @@
 #include "base/messages.h"
 #include "base/state.h"
 #include "base/text.h"
-#include "platform/host/host_script.h"
+#include "platform/host/drive_letters.h"
 
 namespace fs = std::filesystem;
 
@@ -103,8 +103,8 @@ bool MakeScratchFolder(std::string* made) {
 void PutDiskIn(const DiskSet& set, unsigned number) {
   char label[16];
   snprintf(label, sizeof label, "PKBACK# %03u", number);
-  HostMapDrive('A', set.folders[number - 1], 2);
-  HostSetVolumeLabel('A', label);
+  HostSetDrive('A', set.folders[number - 1], 2);
+  HostSetDriveLabel('A', label);
 }
 
 }  // namespace
