@@ -50,6 +50,12 @@ expect 2 - "^mksfx: --json goes with --check" mksfx --json in -o out.exe
 expect 2 - "^mksfx: --sign-password-file and --timestamp go with --sign-pkcs12" mksfx --timestamp http://t in -o out.exe
 expect 2 - "^mksfx: --sign-pkcs12 signs one file" mksfx --sign-pkcs12 a.p12 --span 1.44M in -o out.exe
 expect 1 - "^mksfx: cannot open 'missing.exe'" mksfx --check missing.exe
+# --json goes before the file or after it, as the guide and the man page give it.
+printf 'MZ' >not-one.exe
+expect 1 '^\{$' "^mksfx: not-one.exe: failed: configuration record" mksfx --check --json not-one.exe
+expect 1 '^\{$' "^mksfx: not-one.exe: failed: configuration record" mksfx --check not-one.exe --json
+expect 2 - "^mksfx: --check needs the self-extractor to check" mksfx --check --json
+expect 2 - "^mksfx: --check takes only the self-extractor to check" mksfx --check a.exe b.exe
 expect 2 - "^unsfx: give the self-extractor and the folder" unsfx
 expect 2 - "^unsfx: cannot open 'missing.exe'" unsfx missing.exe folder
 

@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    if (!options.checkPath.empty()) return Check(options.checkPath, options.json);
+    if (options.check) return Check(options.checkPath, options.json);
     return Build(options, argv[0]);
   } catch (const Failure& failure) {
     std::cerr << "mksfx: " << failure.what() << "\n";

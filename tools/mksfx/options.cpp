@@ -25,7 +25,7 @@ using sfxtools::IsUtf8;
 
 const char kUsageText[] =
     "Usage: mksfx [options] INPUT -o OUTPUT.exe\n"
-    "       mksfx --check FILE.exe\n"
+    "       mksfx --check [--json] FILE.exe\n"
     "\n"
     "Makes a self-extracting archive for Windows from INPUT, a ZIP file or a folder.\n"
     "A folder is compressed with Deflate; the entries of a ZIP file are kept as they are.\n"
@@ -289,7 +289,9 @@ bool ParseValueOption(Options& options, const std::string& name, ArgumentReader&
   } else if (name == "--password-file") {
     options.passwordFile = reader.TakeValue(name);
   } else if (name == "--check") {
-    options.checkPath = reader.TakeValue(name);
+    // The file may follow as any input does, so that --json can come before or after it.
+    options.check = true;
+    if (reader.HasInlineValue()) options.checkPath = reader.TakeValue(name);
   } else if (name == "--default-folder") {
     SetText(texts.folder, sources.folder, name, reader, false);
   } else if (name == "--run") {
@@ -355,6 +357,17 @@ void CheckRunChoices(const Options& options) {
                   "and unzips into a new temporary folder of its own");
 }
 
+// --check takes one self-extractor, given as its value or as the one input, and nothing that
+// only a build uses.
+void SetCheckPath(Options& options, const std::vector<std::string>& inputs) {
+  if (inputs.size() + (options.checkPath.empty() ? 0 : 1) > 1 || !options.output.empty() ||
+      options.Encrypts() || options.signing.Wanted())
+    throw Failure("--check takes only the self-extractor to check");
+  if (!inputs.empty()) options.checkPath = inputs[0];
+  if (options.checkPath.empty())
+    throw Failure("--check needs the self-extractor to check: mksfx --check FILE.exe");
+}
+
 }  // namespace
 
 Options ParseOptions(int argc, char** argv) {
@@ -381,15 +394,13 @@ Options ParseOptions(int argc, char** argv) {
       throw Failure("unknown option " + argument + " (mksfx --help lists the options)");
     }
   }
-  SetInput(options, inputs);
   if (options.help || options.version) return options;
-  if (options.json && options.checkPath.empty()) throw Failure("--json goes with --check FILE");
-  if (!options.checkPath.empty()) {
-    if (!options.input.empty() || !options.output.empty() || options.Encrypts() ||
-        options.signing.Wanted())
-      throw Failure("--check takes only the self-extractor to check");
+  if (options.json && !options.check) throw Failure("--json goes with --check FILE");
+  if (options.check) {
+    SetCheckPath(options, inputs);
     return options;
   }
+  SetInput(options, inputs);
   if (options.rawNames && !options.nameEncoding.empty())
     throw Failure("give either --raw-names or --name-encoding, not both");
   if (options.unicodeNames && (options.rawNames || options.nameEncoding == "raw"))

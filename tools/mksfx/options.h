@@ -25,7 +25,8 @@ struct TextSources {
 struct Options {
   bool help = false;
   bool version = false;
-  std::string checkPath;  // --check FILE: verify and list instead of building
+  bool check = false;     // --check: verify and list instead of building
+  std::string checkPath;  // the self-extractor --check verifies
   bool json = false;      // --json: the --check report as one JSON document
   std::string input;      // a ZIP file or a folder
   std::string output;
