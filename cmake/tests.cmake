@@ -8,6 +8,8 @@ file(GLOB UNIT_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/unit/*.cpp")
 if(UNIT_SOURCES AND NOT SFX_FUZZ)
   add_executable(unit_tests ${UNIT_SOURCES})
   target_link_libraries(unit_tests PRIVATE sfxscript GTest::gtest GTest::gtest_main ZLIB::ZLIB)
+  # The builder's rooms, for the tests that give them inputs directly rather than through mksfx.
+  target_link_libraries(unit_tests PRIVATE mksfxparts)
   # The stub's formatting, built for the host under another name with the system's formatter
   # standing in, so that the tests run it beside the host's.
   add_library(stub_format OBJECT "${CMAKE_SOURCE_DIR}/platform/win32/format.cpp")

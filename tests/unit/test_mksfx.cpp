@@ -984,6 +984,38 @@ TEST_F(Mksfx, CheckReadsANameOnlyUpToItsFirstNul) {
   EXPECT_NE(checked.out.find(listed), std::string::npos) << checked.out;
 }
 
+// Every file mksfx reads must be a regular file: a FIFO would keep it waiting for a writer,
+// a device such as /dev/zero reading until memory runs out. Each is refused by name before
+// anything is read; `timeout` turns a wait into a failure.
+TEST_F(Mksfx, RefusesInputsThatAreNotRegularFiles) {
+  const std::string fifo = dir_ / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string source = " '" + source_ + "' -o '" + (dir_ / "out.exe") + "'";
+  const struct {
+    std::string arguments;
+    std::string said;
+  } cases[] = {
+      {"'" + fifo + "' -o out.exe", "the input '" + fifo + "': it is a named pipe (FIFO)"},
+      {"/dev/null -o out.exe", "the input '/dev/null': it is a device, not a regular file"},
+      {"--check '" + fifo + "'", "'" + fifo + "': it is a named pipe (FIFO)"},
+      {"--check /dev/null", "'/dev/null': it is a device"},
+      {"--icon '" + fifo + "'" + source, "the icon '" + fifo + "': it is a named pipe (FIFO)"},
+      {"--message-file '" + fifo + "'" + source, "--message-file '" + fifo + "': it is a named"},
+      {"--password-file '" + fifo + "'" + source, "the password file '" + fifo + "': it is a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome refused = RunShell("timeout 20 '" + kMksfx + "' --stub '" + StandInStubPath() +
+                                         "' " + c.arguments,
+                                     dir_);
+    EXPECT_TRUE(refused.exitCode == 1 || refused.exitCode == 2) << refused.exitCode;
+    EXPECT_NE(refused.err.find("mksfx: cannot read " + c.said), std::string::npos) << refused.err;
+  }
+  const Outcome stub = RunShell("timeout 20 '" + kMksfx + "' --stub '" + fifo + "'" + source, dir_);
+  EXPECT_EQ(stub.err, "mksfx: cannot read the stub '" + fifo +
+                          "': it is a named pipe (FIFO), not a regular file\n");
+}
+
 // A failed build leaves no output file and no partial one, and an earlier file untouched.
 TEST_F(Mksfx, AFailedBuildLeavesNoOutputBehind) {
   ASSERT_EQ(Build(source_, dir_ / "built.exe").exitCode, 0);

@@ -78,7 +78,7 @@ ZipArchive ReadFolder(const Options& options) {
 
 ZipArchive ReadZipFile(const Options& options) {
   RefuseMissingInput(options.input);
-  ZipArchive archive = ReadZip(ReadWholeFile(fs::path(options.input)));
+  ZipArchive archive = ReadZip(ReadWholeFile(fs::path(options.input), "the input"));
   const NameReading reading =
       ParseNameEncoding(options.rawNames ? "raw" : options.nameEncoding, options.oemCodePage);
   ConvertEntryNames(archive, reading, TargetCodePage(options), options.unicodeNames);
@@ -137,7 +137,7 @@ int Build(const Options& options, const char* argv0) {
   const char* defaultStub = options.x64 ? "sfxstub64.exe" : "sfxstub.exe";
   const fs::path stubPath =
       options.stub.empty() ? DefaultStubPath(defaultStub, argv0) : fs::path(options.stub);
-  const Bytes stub = ReadWholeFile(stubPath);
+  const Bytes stub = ReadWholeFile(stubPath, "the stub");
   const std::optional<uint32_t> sourceDate = SourceDateEpoch();
   if (options.signing.Wanted()) CheckSigningCanRun(options.signing);
   // Before the input is read, so that a bad icon is reported before a long compression.

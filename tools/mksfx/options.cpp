@@ -167,9 +167,9 @@ const FlagOption kFlagOptions[] = {
 };
 
 // A text file's contents without a UTF-8 byte order mark and without the line ending(s) at
-// its end.
-std::string ReadTextFile(const std::string& path) {
-  const Bytes bytes = ReadWholeFile(path);
+// its end; `option` names the file in messages.
+std::string ReadTextFile(const std::string& path, const std::string& option) {
+  const Bytes bytes = ReadWholeFile(path, option);
   std::string text(bytes.begin(), bytes.end());
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
@@ -223,7 +223,7 @@ void SetText(std::string& text, TextSource& source, const std::string& option,
   const std::string value = reader.TakeValue(option);
   source.option = fromFile ? option + " '" + value + "'" : option;
   source.fromFile = fromFile;
-  text = fromFile ? ReadTextFile(value) : value;
+  text = fromFile ? ReadTextFile(value, option) : value;
 }
 
 // One input only. A second one may be a password typed after --password: then no argument

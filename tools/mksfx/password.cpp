@@ -1,9 +1,7 @@
 // Every refusal here describes the password without showing it.
 #include "tools/mksfx/password.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "tools/mksfx/support/file_io.h"
@@ -72,15 +70,9 @@ void MakeTypable(Secret& password, const std::string& source, unsigned codePage)
 
 void ReadPasswordFile(const fs::path& path, Secret& password, unsigned codePage) {
   const std::string source = "in '" + path.string() + "'";
-  std::ifstream in;
-  // Unbuffered, so that the file's bytes land in the secret's buffer and nowhere else.
-  in.rdbuf()->pubsetbuf(nullptr, 0);
-  in.open(path, std::ios::binary);
-  if (!in) throw Failure("cannot open the password file '" + path.string() + "': " +
-                         std::strerror(errno));
-  in.read(reinterpret_cast<char*>(password.data()), std::streamsize(Secret::kCapacity));
-  if (in.bad()) throw Failure("cannot read the password file '" + path.string() + "'");
-  password.Resize(size_t(in.gcount()));
+  // Read straight into the secret's buffer, so that the file's bytes land nowhere else.
+  InputFile file(path, "the password file");
+  password.Resize(file.Read(password.data(), Secret::kCapacity));
   if (!KeepFirstLine(password)) throw TooLong(source);
   DropByteOrderMark(password);
   MakeTypable(password, source, codePage);

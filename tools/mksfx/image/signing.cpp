@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <vector>
 
 #include "tools/mksfx/support/file_io.h"
@@ -39,10 +38,7 @@ uint32_t SecondsOfDosStamp(uint16_t date, uint16_t time) {
   return seconds < 0 ? 0 : uint32_t(seconds);
 }
 
-void RefuseUnreadable(const std::string& path, const char* what) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw Failure("cannot read " + std::string(what) + " '" + path + "': " + std::strerror(errno));
-}
+void RefuseUnreadable(const std::string& path, const char* what) { InputFile file(path, what); }
 
 #ifdef _WIN32
 const char kLinuxOnly[] =

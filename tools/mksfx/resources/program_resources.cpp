@@ -22,7 +22,7 @@ std::vector<Resource> MakeProgramResources(const ResourceChoices& choices,
                                            std::optional<uint32_t> fileDate) {
   std::vector<Resource> resources =
       choices.iconPath.empty() ? IconResources(DefaultIcon(), "the default icon")
-                               : IconResources(ReadWholeFile(choices.iconPath), choices.iconPath);
+                               : IconResources(ReadWholeFile(choices.iconPath, "the icon"), choices.iconPath);
   resources.push_back({kVersionResource, kFirstId, kResourceLanguage,
                        MakeVersionResource(CompleteVersionStrings(choices.version, outputPath), fileDate)});
   const std::string manifest = MakeManifest(choices.admin);

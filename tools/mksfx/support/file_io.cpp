@@ -9,11 +9,13 @@
 #include <iterator>
 #include <system_error>
 
-#ifdef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 #else
-#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -52,13 +54,112 @@ bool ToLocalTime(time_t when, std::tm& local) {
 #endif
 }
 
+// Opening, inspecting and reading a file by its descriptor. A FIFO is opened without waiting
+// for a writer, so that it can be refused at once; a regular file is then read as usual.
+#ifdef _WIN32
+using FileStatus = struct _stat64;
+int OpenForReading(const fs::path& path) { return _wopen(path.c_str(), _O_RDONLY | _O_BINARY); }
+bool StatusOf(const fs::path& path, FileStatus& status) {
+  return _wstat64(path.c_str(), &status) == 0;
+}
+bool StatusOfOpen(int descriptor, FileStatus& status) { return _fstat64(descriptor, &status) == 0; }
+void RestoreBlockingReads(int) {}
+long ReadSome(int descriptor, unsigned char* into, size_t size) {
+  return _read(descriptor, into, unsigned(std::min<size_t>(size, 1u << 30)));
+}
+void CloseFile(int descriptor) {
+  if (descriptor >= 0) _close(descriptor);
+}
+#else
+using FileStatus = struct stat;
+int OpenForReading(const fs::path& path) {
+  return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+bool StatusOf(const fs::path& path, FileStatus& status) { return stat(path.c_str(), &status) == 0; }
+bool StatusOfOpen(int descriptor, FileStatus& status) { return fstat(descriptor, &status) == 0; }
+void RestoreBlockingReads(int descriptor) {
+  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+}
+long ReadSome(int descriptor, unsigned char* into, size_t size) {
+  return long(read(descriptor, into, size));
+}
+void CloseFile(int descriptor) {
+  if (descriptor >= 0) close(descriptor);
+}
+#endif
+
+bool IsRegular(const FileStatus& status) { return (status.st_mode & S_IFMT) == S_IFREG; }
+
+// What a file that is not a regular one is, for a message.
+const char* KindOf(const FileStatus& status) {
+  switch (status.st_mode & S_IFMT) {
+    case S_IFDIR: return "a folder";
+    case S_IFIFO: return "a named pipe (FIFO)";
+    case S_IFCHR: return "a device";
+#ifndef _WIN32
+    case S_IFBLK: return "a device";
+    case S_IFSOCK: return "a socket";
+#endif
+    default: return "a special file";
+  }
+}
+
 }  // namespace
 
-Bytes ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure("cannot open " + Quoted(path) + ": " + std::strerror(errno));
-  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Failure("cannot read " + Quoted(path));
+InputFile::InputFile(const fs::path& path, const std::string& what) : path_(path), what_(what) {
+  descriptor_ = OpenForReading(path);
+  if (descriptor_ < 0) {
+    const int error = errno;
+    FileStatus status;
+    // Only to explain the failure: a socket cannot be opened at all, a folder not on Windows.
+    if (StatusOf(path, status) && !IsRegular(status))
+      throw Failure("cannot read " + Named() + ": it is " + KindOf(status) +
+                    ", not a regular file");
+    throw Failure("cannot open " + Named() + ": " + std::strerror(error));
+  }
+  FileStatus status;
+  if (!StatusOfOpen(descriptor_, status)) {
+    const int error = errno;
+    CloseFile(descriptor_);
+    throw Failure("cannot read " + Named() + ": " + std::strerror(error));
+  }
+  if (!IsRegular(status)) {
+    CloseFile(descriptor_);
+    throw Failure("cannot read " + Named() + ": it is " + KindOf(status) + ", not a regular file");
+  }
+  size_ = uint64_t(status.st_size);
+  RestoreBlockingReads(descriptor_);
+}
+
+InputFile::~InputFile() { CloseFile(descriptor_); }
+
+size_t InputFile::Read(unsigned char* into, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const long got = ReadSome(descriptor_, into + done, size - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw Failure("cannot read " + Named() + ": " + std::strerror(errno));
+    if (got == 0) break;
+    done += size_t(got);
+  }
+  return done;
+}
+
+std::string InputFile::Named() const {
+  return (what_.empty() ? "" : what_ + " ") + Quoted(path_);
+}
+
+Bytes ReadWholeFile(const fs::path& path, const std::string& what) {
+  InputFile file(path, what);
+  // The size is where reading starts; a file that grows meanwhile is read to its end.
+  Bytes bytes(size_t(file.Size()) + 1);
+  size_t length = 0;
+  while (true) {
+    length += file.Read(bytes.data() + length, bytes.size() - length);
+    if (length < bytes.size()) break;
+    bytes.resize(bytes.size() * 2);
+  }
+  bytes.resize(length);
   return bytes;
 }
 

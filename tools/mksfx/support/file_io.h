@@ -11,7 +11,33 @@
 
 namespace mksfx {
 
-Bytes ReadWholeFile(const std::filesystem::path& path);
+// A regular file open for reading. Anything else is refused before a byte is read: a FIFO, a
+// device or a socket may never end or may wait for ever, and a folder holds no bytes. The
+// kind is taken from the open file itself, so that nothing can be put in its place between
+// a look and the open. `what` names the file in messages ("the password file"), or is empty.
+class InputFile {
+ public:
+  InputFile(const std::filesystem::path& path, const std::string& what = "");
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Reads up to `size` bytes straight into `into`, with no buffer in between that could keep
+  // a copy; fewer only at the end of the file.
+  size_t Read(unsigned char* into, size_t size);
+  uint64_t Size() const { return size_; }
+
+ private:
+  std::string Named() const;  // "the password file 'x'" or "'x'"
+
+  std::filesystem::path path_;
+  std::string what_;
+  int descriptor_ = -1;
+  uint64_t size_ = 0;
+};
+
+// The whole of a regular file (see InputFile).
+Bytes ReadWholeFile(const std::filesystem::path& path, const std::string& what = "");
 
 // Writes to a temporary file beside `path` and renames it into place, so that a failure
 // never leaves a half-written file under the final name.
