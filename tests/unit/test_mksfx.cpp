@@ -984,6 +984,29 @@ TEST_F(Mksfx, CheckReadsANameOnlyUpToItsFirstNul) {
   EXPECT_NE(checked.out.find(listed), std::string::npos) << checked.out;
 }
 
+// Texts from the file reach the terminal with their control characters escaped as the bytes
+// stored, as unsfx shows them: ESC and BEL in the settings and version texts, a C1 control
+// (U+009B, which terminals take for ESC [) in a name stored as UTF-8.
+TEST_F(Mksfx, CheckEscapesControlCharacters) {
+  WriteFileBytes(dir_ / "in.zip", CraftZip({{"hello.txt"}, {"a\xC2\x9B" "b.txt", 0, kUtf8}}));
+  const std::string output = dir_ / "out.exe";
+  const Outcome built = Build(dir_ / "in.zip", output,
+                              "--message '\x1B[31mred\x07' --caption '\x07" "bell' "
+                              "--run 'hello.txt \x1B]0;title\x07' "
+                              "--version-info 'FileDescription=d\x1B\xC2\x9B'");
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  const Outcome checked = RunShell("'" + kMksfx + "' --check '" + output + "'", dir_);
+  EXPECT_EQ(checked.exitCode, 0) << checked.err;
+  for (const char* shown : {"  opening message: \"\\x1B[31mred\\x07\"\n",
+                            "  caption:         \"\\x07bell\"\n",
+                            "  run program:     \"hello.txt \\x1B]0;title\\x07\"\n",
+                            "  FileDescription:  \"d\\x1B\\xC2\\x9B\"\n",
+                            "  a\\xC2\\x9Bb.txt  (Unicode)\n"})
+    EXPECT_NE(checked.out.find(shown), std::string::npos) << shown << "\n" << checked.out;
+  for (const std::string raw : {"\x1B", "\x07", "\xC2\x9B"})
+    EXPECT_EQ(checked.out.find(raw), std::string::npos) << checked.out;
+}
+
 // Every file mksfx reads must be a regular file: a FIFO would keep it waiting for a writer,
 // a device such as /dev/zero reading until memory runs out. Each is refused by name before
 // anything is read; `timeout` turns a wait into a failure.

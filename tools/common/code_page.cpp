@@ -56,6 +56,18 @@ int PageByte(const CodePage& page, uint32_t code) {
   return -1;
 }
 
+// Whether a terminal shows the character as itself: not a control character (C0, DEL or C1),
+// which it would act on, and not 0, which stands for a byte a code page leaves undefined.
+bool IsShown(uint32_t code) {
+  return code >= 0x20 && code != 0x7F && (code < 0x80 || code >= 0xA0);
+}
+
+void AppendEscaped(std::string& out, unsigned char byte) {
+  char escaped[5];
+  std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+  out += escaped;
+}
+
 const unsigned char* Unsigned(const std::string& text) {
   return reinterpret_cast<const unsigned char*>(text.data());
 }
@@ -116,12 +128,25 @@ std::string ReadableName(const std::string& bytes, const CodePage* page) {
   std::string readable;
   for (unsigned char byte : bytes) {
     const uint32_t code = byte < 0x80 ? byte : page != nullptr ? page->upper[byte - 0x80] : 0;
-    if (code >= 0x20 && code != 0x7F && (code < 0x80 || code >= 0xA0)) {
+    if (IsShown(code))
       AppendUtf8(readable, code);
+    else
+      AppendEscaped(readable, byte);
+  }
+  return readable;
+}
+
+std::string ReadableUtf8(const std::string& text) {
+  std::string readable;
+  for (size_t at = 0; at < text.size();) {
+    const size_t start = at;
+    const uint32_t code = NextCodePoint(Unsigned(text), text.size(), at);
+    if (code == kInvalid) at = start + 1;  // the bytes after it may begin a character
+    if (code != kInvalid && IsShown(code)) {
+      readable.append(text, start, at - start);
     } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      readable += escaped;
+      for (size_t i = start; i < at; ++i)
+        AppendEscaped(readable, static_cast<unsigned char>(text[i]));
     }
   }
   return readable;

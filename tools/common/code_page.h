@@ -45,6 +45,10 @@ bool Utf8FromCodePage(const CodePage& page, const std::string& bytes, std::strin
 // `bytes` of `page` for a message on a UTF-8 terminal: bytes the page leaves undefined, and
 // control characters, are shown as \xNN. With no page, bytes above 0x7F are shown so too.
 std::string ReadableName(const std::string& bytes, const CodePage* page);
+// UTF-8 `text` for a message on a UTF-8 terminal, in the same form: control characters (C0,
+// DEL and the C1 controls U+0080 to U+009F) and bytes that are not UTF-8 are shown as \xNN,
+// one for each of their bytes.
+std::string ReadableUtf8(const std::string& text);
 
 bool IsUtf8(const std::string& text);
 // The characters of UTF-8 `text`, one code point each; empty when the text is not UTF-8.

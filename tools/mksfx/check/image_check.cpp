@@ -16,8 +16,8 @@ using sfxtools::CodePage;
 using sfxtools::CodePageKind;
 using sfxtools::FindCodePage;
 using sfxtools::ReadableName;
+using sfxtools::ReadableUtf8;
 using sfxtools::RecordedCodePage;
-using sfxtools::Utf8FromCodePage;
 
 namespace {
 
@@ -133,31 +133,38 @@ void CheckArchive(const Bytes& image, ImageReport& report) {
   Add(report, "archive", failure, std::to_string(report.walk.entries.size()) + " entries");
 }
 
-std::string Quoted(const std::string& text) {
-  std::string quoted = "\"";
+// Line breaks and quotes as the escapes a reader of the quoted text expects.
+std::string WithBreaksEscaped(const std::string& text) {
+  std::string escaped;
   for (char c : text) {
     if (c == '\n')
-      quoted += "\\n";
+      escaped += "\\n";
     else if (c == '\r')
-      quoted += "\\r";
+      escaped += "\\r";
     else if (c == '"')
-      quoted += "\\\"";
+      escaped += "\\\"";
     else
-      quoted += c;
+      escaped += c;
   }
-  return quoted + "\"";
+  return escaped;
 }
 
-// A settings text, which the builder wrote in the recorded code page, as UTF-8.
-std::string InUtf8(const std::string& text, const CodePage* page) {
-  std::string utf8;
-  return page != nullptr && Utf8FromCodePage(*page, text, utf8) ? utf8 : ReadableName(text, page);
+// A settings text, which the builder wrote in the recorded code page, as quoted UTF-8. Like
+// every text from the file, it reaches the terminal with its control characters escaped
+// (ESC and BEL would act on the terminal), as \xNN of the bytes stored.
+std::string Quoted(const std::string& text, const CodePage* page) {
+  return "\"" + ReadableName(WithBreaksEscaped(text), page) + "\"";
+}
+
+// A text the file holds in UTF-16 (the version texts), given as UTF-8.
+std::string QuotedUtf8(const std::string& text) {
+  return "\"" + ReadableUtf8(WithBreaksEscaped(text)) + "\"";
 }
 
 // The stub runs the command only under its flag; without it the text is never used.
 std::string RunCommandShown(const ImageReport& report, const CodePage* page) {
   if ((report.config.flags & SFX_RUN_PROGRAM) == 0) return "none";
-  return Quoted(InUtf8(report.texts.command, page));
+  return Quoted(report.texts.command, page);
 }
 
 std::string FlagList(uint32_t flags) {
@@ -226,10 +233,10 @@ void PrintReport(std::ostream& out, const ImageReport& report) {
     const SfxConfig& config = report.config;
     const CodePage* page = report.NamePage();
     out << "Settings:\n"
-        << "  default folder:  " << Quoted(InUtf8(report.texts.folder, page)) << "\n"
-        << "  opening message: " << Quoted(InUtf8(report.texts.message, page)) << "\n"
-        << "  caption:         " << Quoted(InUtf8(report.texts.caption, page)) << "\n"
-        << "  info text:       " << Quoted(InUtf8(report.texts.info, page)) << "\n"
+        << "  default folder:  " << Quoted(report.texts.folder, page) << "\n"
+        << "  opening message: " << Quoted(report.texts.message, page) << "\n"
+        << "  caption:         " << Quoted(report.texts.caption, page) << "\n"
+        << "  info text:       " << Quoted(report.texts.info, page) << "\n"
         << "  run program:     " << RunCommandShown(report, page) << "\n"
         << "  temporary mode:  " << ((config.flags & SFX_TEMP_FOLDER) ? "on" : "off") << "\n"
         << "  flags:           " << Hex(config.flags) << " (" << FlagList(config.flags) << ")\n"
@@ -242,12 +249,13 @@ void PrintReport(std::ostream& out, const ImageReport& report) {
   const ResourceSummary& resources = report.resources;
   const std::string& level = resources.executionLevel;
   out << "Resources:\n"
-      << "  execution level:  " << (level.empty() ? "none (no manifest)" : level) << "\n"
+      << "  execution level:  " << (level.empty() ? "none (no manifest)" : ReadableUtf8(level))
+      << "\n"
       << "  icon sizes:       " << (resources.iconSizes.empty() ? "none" : resources.iconSizes)
       << "\n";
   for (const auto& [key, value] : resources.version)
-    out << "  " << std::left << std::setw(18) << (key + ":") << std::right << Quoted(value)
-        << "\n";
+    out << "  " << std::left << std::setw(18) << (ReadableUtf8(key) + ":") << std::right
+        << QuotedUtf8(value) << "\n";
   if (report.archiveWalked) {
     out << "Entries:\n"
         << "  method   compressed  uncompressed  name\n";

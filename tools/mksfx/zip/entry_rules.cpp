@@ -13,6 +13,7 @@ using sfxtools::CodePageKind;
 using sfxtools::FindCodePage;
 using sfxtools::IsUtf8;
 using sfxtools::ReadableName;
+using sfxtools::ReadableUtf8;
 using sfxtools::kWindows1252;
 
 namespace {
@@ -140,18 +141,7 @@ std::string NameProblem(const std::string& name, uint16_t flags, const CodePage*
 
 std::string ShownName(const std::string& name, uint16_t flags, const CodePage* page) {
   if (!(flags & kFlagUtf8)) return ReadableName(name, page);
-  if (!IsUtf8(name)) return ReadableName(name, nullptr);
-  std::string shown;
-  for (const char c : name) {
-    if ((c >= 0 && c < 0x20) || c == 0x7F) {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\x%02X", unsigned(c));
-      shown += code;
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
+  return IsUtf8(name) ? ReadableUtf8(name) : ReadableName(name, nullptr);
 }
 
 std::string RefusalReason(const ZipEntry& entry, const CodePage* page) {

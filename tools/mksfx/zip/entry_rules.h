@@ -9,7 +9,7 @@ namespace mksfx {
 
 // A stored name as text for a UTF-8 terminal: a name under the UTF-8 flag as the characters
 // the stub will create, any other as text of ANSI code page `page` (null: bytes above 0x7F
-// escaped); control characters, and bytes that are not text, escaped as \xNN.
+// escaped); control characters (C0, DEL, C1), and bytes that are not text, escaped as \xNN.
 std::string ShownName(const std::string& name, uint16_t flags, const sfxtools::CodePage* page);
 
 // Why the stub could not extract the entry, or an empty string when it can. The rules apply
