@@ -1,5 +1,7 @@
 // What the builder refuses because the self-extractor would fail on it on the user's machine,
-// given to the builder's rooms directly: files that are not regular files.
+// given to the builder's rooms directly: names Windows cannot create, and files that are not
+// regular files. Each name case is met three ways: in a ZIP input, in a folder input, and by
+// --check's walk of an image.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -13,9 +15,129 @@
 #include <vector>
 
 #include "tests/unit/image_fixture.h"
+#include "tools/common/code_page.h"
+#include "tools/mksfx/compress/folder_reader.h"
 #include "tools/mksfx/support/file_io.h"
+#include "tools/mksfx/zip/archive_walk.h"
+#include "tools/mksfx/zip/entry_rules.h"
+#include "tools/mksfx/zip/zip_writer.h"
 
 namespace {
+
+const sfxtools::CodePage* Windows1252() {
+  return sfxtools::FindCodePage(sfxtools::kWindows1252, sfxtools::CodePageKind::kAnsi);
+}
+
+// Each name becomes an entry of one byte (a folder entry when it ends in '/'), stored as UTF-8
+// when it is UTF-8 beyond ASCII, otherwise in Windows-1252.
+mksfx::ZipArchive ArchiveOf(const std::vector<std::string>& names) {
+  mksfx::ZipArchive archive;
+  for (const std::string& name : names) {
+    mksfx::ZipEntry entry;
+    entry.name = name;
+    if (!sfxtools::IsAscii(name) && sfxtools::IsUtf8(name)) entry.MarkNameUtf8();
+    if (!entry.IsFolder()) {
+      entry.data = {'x'};
+      entry.compressedSize = entry.uncompressedSize = 1;
+      entry.crc32 = mksfx::Crc32(entry.data.data(), 1);
+    }
+    archive.entries.push_back(entry);
+  }
+  return archive;
+}
+
+// What RefuseUnextractable says of a ZIP input's entries; empty when it accepts them.
+std::string ZipRefusal(const std::vector<std::string>& names) {
+  try {
+    mksfx::RefuseUnextractable(ArchiveOf(names), Windows1252());
+  } catch (const mksfx::Failure& failure) {
+    return failure.what();
+  }
+  return "";
+}
+
+struct Quiet : mksfx::CompressionProgress {
+  void Begin(size_t, uint64_t) override {}
+  void FileDone(uint64_t) override {}
+  void Wait() override {}
+  void End() override {}
+};
+
+// The same for a folder holding the names as files and folders.
+std::string FolderRefusal(const std::vector<std::string>& names) {
+  TempFolder folder;
+  for (const std::string& name : names) {
+    if (name.back() == '/')
+      EXPECT_EQ(mkdir((folder / name).c_str(), 0755), 0) << name;
+    else
+      WriteFileBytes(folder / name, "x");
+  }
+  Quiet quiet;
+  return ZipRefusal([&] {
+    std::vector<std::string> stored;
+    for (const mksfx::ZipEntry& entry :
+         mksfx::ZipFolder(folder.path(), mksfx::Effort::Fast, 1, {}, quiet).entries)
+      stored.push_back(entry.name);
+    return stored;
+  }());
+}
+
+// What --check's walk finds in an archive holding the names as they are.
+std::string CheckProblems(const std::vector<std::string>& names) {
+  const mksfx::Bytes zip = mksfx::WriteZip(ArchiveOf(names), 0).bytes;
+  std::string problems;
+  for (const std::string& problem : mksfx::WalkLikeStub(zip, 0, Windows1252()).problems)
+    problems += problem + "\n";
+  return problems;
+}
+
+struct NameCase {
+  const char* what;
+  std::vector<std::string> names;  // folders end in '/'
+  std::vector<std::string> said;   // parts of the refusal; none: accepted
+  bool inFolder = true;            // also as a folder input (a name Linux can hold)
+};
+
+void ExpectSaid(const std::string& message, const std::vector<std::string>& said) {
+  if (said.empty()) {
+    EXPECT_EQ(message, "");
+  }
+  for (const std::string& part : said) EXPECT_NE(message.find(part), std::string::npos) << message;
+}
+
+// Windows drops a trailing blank or dot from a name it creates, but not from a folder in the
+// middle of a path: "dir " is created as "dir", then "dir /x.txt" is not found.
+TEST(BuilderRefusals, ComponentsEndingInABlankOrADot) {
+  const NameCase cases[] = {
+      {"a folder ending in a blank",
+       {"dir /x.txt"},
+       {"entry 'dir /x.txt': the component 'dir ' ends in a blank, which Windows drops"}},
+      {"a folder ending in two dots",
+       {"dir../x.txt"},
+       {"entry 'dir../x.txt': the component 'dir..' ends in a dot"}},
+      {"a folder ending in a dot and a blank",
+       {"dir. /x.txt"},
+       {"entry 'dir. /x.txt': the component 'dir. ' ends in a blank"}},
+      {"a folder entry ending in a blank", {"dir /"}, {"entry 'dir /': the component 'dir '"}},
+      {"a file ending in a dot", {"a/x.txt."}, {"the component 'x.txt.' ends in a dot"}},
+      {"a dot and a blank, which Windows reads as the folder itself only at the end",
+       {"a/. /x"},
+       {"the component '. ' ends in a blank"}},
+      {"with backslashes", {"dir \\x.txt"}, {"the component 'dir ' ends in a blank"}, false},
+      {"dots and blanks inside a name are fine", {"a. b/c .d.txt"}, {}},
+      {"a folder '.' is the folder itself", {"a/./x.txt"}, {}, false},
+      {"'..' is refused as before, for leading outside",
+       {"a/../x.txt"},
+       {"the component '..'", "outside the unzip-to folder"},
+       false},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectSaid(ZipRefusal(c.names), c.said);
+    if (c.inFolder) ExpectSaid(FolderRefusal(c.names), c.said);
+    ExpectSaid(CheckProblems(c.names), c.said);
+  }
+}
 
 // Opens a FIFO for writing and closes it again whenever a reader waits on it, until it ends:
 // a reader that waits for a writer, rather than refusing the FIFO, then meets its end and the

@@ -76,6 +76,14 @@ std::string DeviceName(const std::string& component, bool utf8) {
   return "";
 }
 
+// Windows drops trailing blanks and dots from a name it creates, but not from a folder in the
+// middle of a path: "dir " is created as "dir", and "dir /x.txt" is then not found. The
+// component "." is the folder itself, and stays.
+bool EndsInBlankOrDot(const std::string& component) {
+  return component != "." && !component.empty() &&
+         (component.back() == ' ' || component.back() == '.');
+}
+
 std::vector<std::string> Components(const std::string& name) {
   std::vector<std::string> components;
   size_t start = 0;
@@ -133,6 +141,10 @@ std::string NameProblem(const std::string& name, uint16_t flags, const CodePage*
     if (!device.empty())
       return "the component '" + shown + "' names a Windows device (" + device +
              "), which would take the data instead of a file";
+    if (EndsInBlankOrDot(component))
+      return "the component '" + shown + "' ends in " +
+             (component.back() == ' ' ? "a blank" : "a dot") +
+             ", which Windows drops from a name it creates";
   }
   return "";
 }
