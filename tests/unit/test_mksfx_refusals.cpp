@@ -1,7 +1,7 @@
 // What the builder refuses because the self-extractor would fail on it on the user's machine,
-// given to the builder's rooms directly: names Windows cannot create, and files that are not
-// regular files. Each name case is met three ways: in a ZIP input, in a folder input, and by
-// --check's walk of an image.
+// given to the builder's rooms directly: names Windows cannot create or takes for one, and
+// files that are not regular files. Each name case is met three ways: in a ZIP input, in a
+// folder input, and by --check's walk of an image.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -137,6 +137,62 @@ TEST(BuilderRefusals, ComponentsEndingInABlankOrADot) {
     if (c.inFolder) ExpectSaid(FolderRefusal(c.names), c.said);
     ExpectSaid(CheckProblems(c.names), c.said);
   }
+}
+
+// Windows tells neither capitals from small letters (by its own table, beyond ASCII too) nor
+// '/' from '\': two such names are one file, and a file cannot stand where a folder goes.
+TEST(BuilderRefusals, EntriesWindowsTakesForOne) {
+  const NameCase cases[] = {
+      {"two files in two cases",
+       {"README", "readme"},
+       {"entries 'README' and 'readme': they are one file on Windows, which does not tell "
+        "capital letters from small ones"}},
+      {"in a folder",
+       {"Docs/Read.txt", "docs/READ.TXT"},
+       {"entries 'Docs/Read.txt' and 'docs/READ.TXT': they are one file"}},
+      {"accented letters of Windows-1252",
+       {"caf\xE9.txt", "CAF\xC9.TXT", "\x9A.txt", "\x8A.txt"},
+       {"entries 'caf\xC3\xA9.txt' and 'CAF\xC3\x89.TXT'",
+        "entries '\xC5\xA1.txt' and '\xC5\xA0.txt'"},
+       false},
+      {"y with diaeresis and its capital, beyond Latin-1",
+       {"\xFF", "\x9F"},
+       {"entries '\xC3\xBF' and '\xC5\xB8'"},
+       false},
+      {"Cyrillic, stored as UTF-8",
+       {"\xD0\x9F\xD0\xA0\xD0\x98.txt", "\xD0\xBF\xD1\x80\xD0\xB8.txt"},
+       {"entries '\xD0\x9F\xD0\xA0\xD0\x98.txt' and '\xD0\xBF\xD1\x80\xD0\xB8.txt'"}},
+      {"a file where a folder goes",
+       {"Docs/a.txt", "docs"},
+       {"entries 'Docs/a.txt' and 'docs': the file 'docs' and the folder 'Docs' are one name"}},
+      {"a folder entry and a file",
+       {"Docs/", "docs"},
+       {"entries 'Docs/' and 'docs': the file 'docs' and the folder 'Docs' are one name"}},
+      {"a file, then a folder of the same spelling",
+       {"a", "a/b"},
+       {"entries 'a' and 'a/b': the file 'a' and the folder 'a' are one name on Windows"},
+       false},
+      {"'/' and '\\' alike", {"a/b.txt", "A\\B.TXT"}, {"entries 'a/b.txt' and 'A\\B.TXT'"}, false},
+      {"one folder, named in two cases", {"Docs/a", "docs/b"}, {}},
+      {"a folder entry named twice", {"Docs/", "docs/", "DOCS/x"}, {}, false},
+      {"the dotless i is no small I in Windows' table",
+       {"\xC4\xB1", "I", "i"},
+       {"entries 'I' and 'i'"},
+       false},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectSaid(ZipRefusal(c.names), c.said);
+    if (c.inFolder) ExpectSaid(FolderRefusal(c.names), c.said);
+    ExpectSaid(CheckProblems(c.names), c.said);
+  }
+  EXPECT_EQ(ZipRefusal({"\xC4\xB1", "I"}), "");  // the dotless i and I
+  const std::string counted = ZipRefusal({"x:", "a", "A", "b", "B"});
+  EXPECT_EQ(counted.rfind("the self-extractor could not extract 1 entry and 2 pairs of entries "
+                          "that Windows takes for one:",
+                          0),
+            0u)
+      << counted;
 }
 
 // Opens a FIFO for writing and closes it again whenever a reader waits on it, until it ends:

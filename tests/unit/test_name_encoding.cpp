@@ -345,7 +345,8 @@ std::string ArchiveWithoutOffsets(std::string image) {
 
 // Names every code page reading holds, from a folder and from ZIP inputs of the common kinds,
 // give the archive bytes the builder wrote before it stored any name as UTF-8: its CRC-32
-// then, over the archive without offsets.
+// then, over the archive without offsets. The archive's DOS-made names are all in code page
+// 437, as one tool writes them, and no two are one file.
 TEST_F(NameEncoding, NamesTheCodePageHoldsGiveTheArchiveOfOldVersions) {
   const std::string source = dir_ / "src";
   for (const std::string& name : {std::string(kCafe), std::string(kEuro), std::string("a.txt"),
@@ -356,15 +357,16 @@ TEST_F(NameEncoding, NamesTheCodePageHoldsGiveTheArchiveOfOldVersions) {
                      dir_).exitCode, 0);
   WriteFileBytes(dir_ / "in.zip",
                  CraftZip({{kCafe, kUnix, kUtf8},
-                           {kCafe437, kNtfs, 0, UnicodePath(kCafe, kCafe437)},
+                           {"Espa\xA4" "a.txt", kNtfs, 0,
+                            UnicodePath("Espa\xC3\xB1" "a.txt", "Espa\xA4" "a.txt")},
                            {"Gr\x94\xE1" "e.txt", kDos, 0},
-                           {"M\xE1laga.txt", kDos, 0},
+                           {"M\xA0laga.txt", kDos, 0},
                            {"./caf\xE9.txt", kUnix, 0},
                            {"plain.txt", kUnix, kUtf8}}));
   const struct {
     const char* input;
     uint32_t crc;  // from the builder before it stored names as UTF-8
-  } builds[] = {{"src", 0x4FC96F8A}, {"in.zip", 0x26C56390}};
+  } builds[] = {{"src", 0x4FC96F8A}, {"in.zip", 0x79320EE5}};
   for (const auto& build : builds) {
     SCOPED_TRACE(build.input);
     RunShell("rm -f '" + Output() + "'", dir_);

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include "tools/mksfx/zip/entry_rules.h"
+#include "tools/mksfx/zip/name_clashes.h"
 #include "tools/mksfx/zip/zip_entry.h"
 
 namespace mksfx {
@@ -159,6 +160,9 @@ class Walker {
 ArchiveWalk WalkLikeStub(const Bytes& image, uint32_t zipStart, const CodePage* page) {
   ArchiveWalk walk;
   Walker(image, page, walk).Run(zipStart);
+  std::vector<EntryName> names;
+  for (const WalkedEntry& entry : walk.entries) names.push_back({entry.name, entry.flags});
+  for (const std::string& clash : NameClashes(names, page)) walk.problems.push_back(clash);
   return walk;
 }
 

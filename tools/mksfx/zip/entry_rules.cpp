@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "tools/mksfx/zip/name_clashes.h"
+
 namespace mksfx {
 
 using sfxtools::CodePage;
@@ -177,15 +179,26 @@ std::string RefusalReason(const ZipEntry& entry, const CodePage* page) {
 void RefuseUnextractable(const ZipArchive& archive, const CodePage* page) {
   std::string list;
   size_t refused = 0;
+  std::vector<EntryName> names;
   for (const ZipEntry& entry : archive.entries) {
+    names.push_back({entry.name, entry.flags});
     const std::string reason = RefusalReason(entry, page);
     if (reason.empty()) continue;
     ++refused;
     list += "\n  entry '" + ShownName(entry.name, entry.flags, page) + "': " + reason;
   }
-  if (refused > 0)
-    throw Failure("the self-extractor could not extract " + std::to_string(refused) +
-                  (refused == 1 ? " entry:" : " entries:") + list);
+  const std::vector<std::string> clashes = NameClashes(names, page);
+  for (const std::string& clash : clashes) list += "\n  " + clash;
+  if (refused > 0 || !clashes.empty())
+    throw Failure("the self-extractor could not extract " +
+                  (refused > 0 ? std::to_string(refused) + (refused == 1 ? " entry" : " entries")
+                               : std::string()) +
+                  (refused > 0 && !clashes.empty() ? " and " : "") +
+                  (clashes.empty() ? ""
+                                   : std::to_string(clashes.size()) +
+                                         (clashes.size() == 1 ? " pair" : " pairs") +
+                                         " of entries that Windows takes for one") +
+                  ":" + list);
 }
 
 void NormaliseEntry(ZipEntry& entry) {

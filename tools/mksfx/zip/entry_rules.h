@@ -17,9 +17,17 @@ std::string ShownName(const std::string& name, uint16_t flags, const sfxtools::C
 // except the length, which counts stored bytes. A part of the name is shown by ShownName.
 std::string RefusalReason(const ZipEntry& entry, const sfxtools::CodePage* page);
 
-// Throws one Failure that lists every refused entry with its reason; names are shown as
-// text of ANSI code page `page` (null: bytes above 0x7F escaped).
+// Throws one Failure that lists every refused entry with its reason, and every pair of entries
+// that Windows would take for one (name_clashes.h); names are shown as text of ANSI code page
+// `page` (null: bytes above 0x7F escaped).
 void RefuseUnextractable(const ZipArchive& archive, const sfxtools::CodePage* page);
+
+// An entry's name as stored, and its flags (kFlagUtf8 says the name is UTF-8): what the rules
+// over a whole archive read.
+struct EntryName {
+  std::string name;
+  uint16_t flags = 0;
+};
 
 // Puts an entry into the form the stub reads: its local header will carry the real CRC and
 // sizes, so bit 3 is cleared, except on encrypted entries, whose password check byte
