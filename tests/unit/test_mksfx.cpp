@@ -1163,6 +1163,13 @@ TEST_F(Mksfx, RunStoresTheCommandWithinItsLimit) {
       {"--run setup.exe --temp --default-folder 'C:\\X'", 2,
        "--default-folder has no use with --temp"},
       {"--run ' '", 2, "--run needs a command line"},
+      // A program named with a folder or a leading '.' is taken from the extracted folder
+      // alone: the archive must hold it.
+      {"--run .hidden.exe", 1,
+       "the --run command \".hidden.exe\" could never start: its program '.hidden.exe' is not "
+       "in the archive"},
+      {"--run 'sub\\setup.exe /quiet'", 1, "its program 'sub\\setup.exe' is not in the archive"},
+      {"--run 'C:\\setup.exe'", 1, "its program 'C:\\setup.exe' names a drive"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.options.substr(0, 40));

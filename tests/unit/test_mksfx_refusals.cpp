@@ -1,7 +1,7 @@
 // What the builder refuses because the self-extractor would fail on it on the user's machine,
-// given to the builder's rooms directly: names Windows cannot create or takes for one, and
-// files that are not regular files. Each name case is met three ways: in a ZIP input, in a
-// folder input, and by --check's walk of an image.
+// given to the builder's rooms directly: names Windows cannot create or takes for one, a
+// --run program that could never start, and files that are not regular files. Each name case
+// is met three ways: in a ZIP input, in a folder input, and by --check's walk of an image.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -14,8 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/sfx_config.h"
 #include "tests/unit/image_fixture.h"
 #include "tools/common/code_page.h"
+#include "tools/mksfx/check/image_check.h"
 #include "tools/mksfx/compress/folder_reader.h"
 #include "tools/mksfx/support/file_io.h"
 #include "tools/mksfx/zip/archive_walk.h"
@@ -193,6 +195,65 @@ TEST(BuilderRefusals, EntriesWindowsTakesForOne) {
                           0),
             0u)
       << counted;
+}
+
+// The program is the command's first word. A bare name may come from the system's folders or
+// PATH; a name with a folder, or one starting with '.', only from the extracted folder, where
+// the archive must hold it; nothing may lead outside it.
+TEST(BuilderRefusals, RunProgramsTheSelfExtractorCouldNeverStart) {
+  const std::vector<std::string> entries = {"Setup.exe",   "bin/Install.cmd", "bin/tool.exe",
+                                            ".hidden.exe", "tools/",          "My Setup/go.exe"};
+  const struct {
+    const char* command;
+    const char* said;  // part of the problem; null: it may start
+  } cases[] = {
+      {"setup.exe /quiet", nullptr},
+      {"msiexec /i app.msi", nullptr},
+      {"./setup.exe /quiet", nullptr},
+      {"./other.exe", nullptr},  // a bare name once "./" is dropped: the system may find it
+      {".hidden.exe", nullptr},
+      {".\\.HIDDEN.EXE", nullptr},
+      {"bin\\install.cmd", nullptr},
+      {"bin/tool", nullptr},  // the system adds ".exe"
+      {"\"My Setup\\go.exe\" /s", nullptr},
+      {"  ./bin/tool.exe", nullptr},
+      {".other.exe", "its program '.other.exe' is not in the archive"},
+      {".\\.other.exe /x", "its program '.other.exe' is not in the archive"},
+      {"bin/none.exe", "its program 'bin/none.exe' is not in the archive"},
+      {"bin\\install", "its program 'bin\\install' is not in the archive"},
+      {"tools\\", "is not in the archive"},
+      {"\"My Setup\\gone.exe\"", "its program 'My Setup\\gone.exe' is not in the archive"},
+      {"C:\\Windows\\notepad.exe", "names a drive"},
+      {"c:notepad", "names a drive"},
+      {"\\setup.exe", "starts with a separator"},
+      {"/bin/tool.exe", "starts with a separator"},
+      {"..\\setup.exe", "leads out of the extracted folder"},
+      {"bin/../Setup.exe", "leads out of the extracted folder"},
+      {"\"\" /quiet", "names no program"},
+  };
+  std::vector<mksfx::EntryName> names;
+  for (const std::string& entry : entries) names.push_back({entry, 0});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::string problem = mksfx::RunCommandProblem(c.command, names, Windows1252());
+    if (c.said == nullptr) {
+      EXPECT_EQ(problem, "");
+    } else {
+      EXPECT_NE(problem.find(c.said), std::string::npos) << problem;
+    }
+  }
+
+  // --check makes the same check of the command an image stores, where it runs one.
+  mksfx::ImageReport report;
+  report.config.flags = SFX_RUN_PROGRAM;
+  report.texts.command = ".other.exe";
+  report.checks.push_back({"settings texts", "", ""});
+  report.archiveWalked = true;
+  for (const std::string& entry : entries) report.walk.entries.push_back({entry});
+  mksfx::CheckRunProgram(report);
+  ASSERT_EQ(report.FailedChecks(), std::vector<std::string>{"run program"});
+  EXPECT_NE(report.checks.back().failure.find("its program '.other.exe' is not in the archive"),
+            std::string::npos);
 }
 
 // Opens a FIFO for writing and closes it again whenever a reader waits on it, until it ends:

@@ -107,6 +107,18 @@ void EncryptFiles(ZipArchive& archive, const Secret& password) {
     if (!entry.IsFolder()) EncryptEntry(entry, password);
 }
 
+// A program the self-extractor could never start is refused now, not on the user's machine.
+void RefuseUnreachableProgram(const SfxSettings& settings, const ZipArchive& archive) {
+  if ((settings.flags & SFX_RUN_PROGRAM) == 0) return;
+  std::vector<EntryName> names;
+  for (const ZipEntry& entry : archive.entries) names.push_back({entry.name, entry.flags});
+  const sfxtools::CodePage* page = FindCodePage(settings.codePage, CodePageKind::kAnsi);
+  const std::string problem = RunCommandProblem(settings.texts.command, names, page);
+  if (!problem.empty())
+    throw Failure("the --run command \"" + sfxtools::ReadableName(settings.texts.command, page) +
+                  "\" could never start: " + problem);
+}
+
 // The stub's own view of the new image: entries whose data does not match its CRC (a damaged
 // input ZIP) are caught here rather than on the user's machine.
 void RefuseFailingImage(const ImageReport& report) {  // names shown in the recorded code page
@@ -160,6 +172,7 @@ int Build(const Options& options, const char* argv0) {
   settings.codePage = codePage;
   settings.resources = std::move(resources);
   settings.timeStamp = sourceDate;
+  RefuseUnreachableProgram(settings, archive);
   if (options.span.disk) return WriteSet(stub, archive, settings, options);
   const BuiltImage built = BuildImage(stub, archive, settings);
   RefuseFailingImage(CheckImage(built.bytes));

@@ -2,6 +2,7 @@
 // found, so that a user sees every reason an image would be refused.
 #include "tools/mksfx/check/image_check.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iomanip>
 
@@ -131,6 +132,7 @@ void CheckArchive(const Bytes& image, ImageReport& report) {
   for (const std::string& problem : report.walk.problems)
     failure += (failure.empty() ? "" : "; ") + problem;
   Add(report, "archive", failure, std::to_string(report.walk.entries.size()) + " entries");
+  CheckRunProgram(report);
 }
 
 // Line breaks and quotes as the escapes a reader of the quoted text expects.
@@ -202,6 +204,19 @@ std::vector<std::string> ImageReport::FailedChecks() const {
   for (const CheckLine& check : checks)
     if (!check.failure.empty()) failed.push_back(check.name);
   return failed;
+}
+
+void CheckRunProgram(ImageReport& report) {
+  const auto texts =
+      std::find_if(report.checks.begin(), report.checks.end(),
+                   [](const CheckLine& line) { return line.name == "settings texts"; });
+  const bool textsRead = texts != report.checks.end() && texts->failure.empty();
+  if ((report.config.flags & SFX_RUN_PROGRAM) == 0 || !textsRead || !report.archiveWalked) return;
+  std::vector<EntryName> names;
+  for (const WalkedEntry& entry : report.walk.entries) names.push_back({entry.name, entry.flags});
+  const std::string problem = RunCommandProblem(report.texts.command, names, report.NamePage());
+  Add(report, "run program",
+      problem.empty() ? "" : "the self-extractor could never start it: " + problem);
 }
 
 ImageReport CheckImage(const Bytes& image) {

@@ -36,6 +36,10 @@ struct ImageReport {
 
 ImageReport CheckImage(const Bytes& image);
 
+// Where the image runs a program after extracting (--run) and its archive was walked: whether
+// the stub could start it from the entries walked. Made after the archive check.
+void CheckRunProgram(ImageReport& report);
+
 void PrintReport(std::ostream& out, const ImageReport& report);
 
 // The names of the SFX_* flags set in `flags`, and of a compression method, as --check shows

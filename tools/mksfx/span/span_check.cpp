@@ -120,6 +120,7 @@ void CheckArchiveAcrossDisks(const Bytes& joined, ImageReport& report) {
   std::string failure;
   for (const std::string& problem : report.walk.problems) failure += (failure.empty() ? "" : "; ") + problem;
   Add(report, "archive", failure, std::to_string(report.walk.entries.size()) + " entries across the disks");
+  CheckRunProgram(report);
 }
 
 std::string ReadLabel(const fs::path& folder) {

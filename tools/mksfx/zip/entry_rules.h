@@ -1,6 +1,8 @@
-// What the stub can extract, and the normal form in which mksfx writes entries for it.
+// What the stub can extract, and the normal form in which mksfx writes entries for it; and
+// whether it can start the program of the --run command from what it extracted.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "tools/common/code_page.h"
 #include "tools/mksfx/zip/zip_entry.h"
@@ -28,6 +30,18 @@ struct EntryName {
   std::string name;
   uint16_t flags = 0;
 };
+
+// Why the stub could never start the program of `command`, a --run command line in bytes of
+// ANSI code page `page`, after extracting the entries `names`; empty when it may. The program
+// is the first word (in double quotes when it holds a blank), one leading "./" or ".\"
+// dropped. A bare name is looked for in the extracted folder, then the system's folders and
+// PATH, so any will do ("msiexec"). A name with a folder in it, or one that starts with '.',
+// is taken from the extracted folder alone, so it must be a file of the archive, compared as
+// Windows compares names, with ".exe" added when its last part has no extension, as the
+// system adds it. A drive, a leading separator or a ".." folder would leave the extracted
+// folder, and are refused whatever the archive holds.
+std::string RunCommandProblem(const std::string& command, const std::vector<EntryName>& names,
+                              const sfxtools::CodePage* page);
 
 // Puts an entry into the form the stub reads: its local header will carry the real CRC and
 // sizes, so bit 3 is cleared, except on encrypted entries, whose password check byte
