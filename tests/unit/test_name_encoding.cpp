@@ -186,7 +186,8 @@ TEST_F(NameEncoding, ZipNamesFromCommonProducersBecomeWindows1252) {
 // Archives whose "version made by" says MS-DOS hold names in several encodings: Java and Node
 // archivers write the ANSI code page (or with minizip UTF-8) under that host byte, DOS tools
 // and Windows' own ZIP folders a DOS code page. Each reading pins the outcome: the names come
-// out as the same text in Windows-1252, and none of these archives is refused.
+// out as the same text in Windows-1252, and none of these archives is refused. One tool wrote
+// an archive's names in one encoding, so they are all read one way, chosen from them all.
 TEST_F(NameEncoding, DosHostNamesAreReadTheWayTheirProducerWroteThem) {
   const struct {
     const char* what;
@@ -201,6 +202,12 @@ TEST_F(NameEncoding, DosHostNamesAreReadTheWayTheirProducerWroteThem) {
        {{"M\xE1laga.txt", kDos, 0}}, {"M\xE1laga.txt"}},
       {"Java: a name that reads as well in code page 437 ('Jal\xC3\x9F') follows the others",
        {{"Jal\xE1.txt", kDos, 0}, {"Caf\xE9.txt", kDos, 0}}, {"Caf\xE9.txt", "Jal\xE1.txt"}},
+      // Code page 437 reads the quotes and the trade mark sign as letters ("\xC3\xB4quoted"
+      // "\xC3\xB6 \xC3\x96 name.txt"), and alone that name reads no worse so; but 437 makes
+      // "Caf\xCE\x98.txt" of the other, which Windows-1252 reads as written, with the quotes.
+      {"Java: typographic quotes and a trade mark sign in Windows-1252",
+       {{"Caf\xE9.txt", kDos, 0}, {"\x93quoted\x94 \x99 name.txt", kDos, 0}},
+       {"Caf\xE9.txt", "\x93quoted\x94 \x99 name.txt"}},
       {"minizip: UTF-8 without the flag, version made by 0",
        {{kCafe, 0x0000, 0}, {kEuro, 0x0000, 0}}, {kCafe1252, kEuro1252}},
       {"PKZIP on DOS: code page 437",  // Größe, 20°C
@@ -231,14 +238,27 @@ TEST_F(NameEncoding, DosHostNamesAreReadTheWayTheirProducerWroteThem) {
   EXPECT_EQ(FileNames(ReadFileBytes(Output())), std::vector<std::string>{"S\xF8" "ren.txt"});
   ASSERT_EQ(Build(dir_ / "in.zip", "--oem-codepage 437").exitCode, 0);
   EXPECT_EQ(FileNames(ReadFileBytes(Output())), std::vector<std::string>{"S\xA2" "ren.txt"});
-  // For Cyrillic Windows the DOS page is 866, as its ZIP folders write it; a Windows-1251
-  // name from Java reads as itself. Привет.txt
-  WriteFileBytes(dir_ / "in.zip", CraftZip({{"\x8F\xE0\xA8\xA2\xA5\xE2.txt", kDos, 0},
-                                           {"\xCF\xF0\xE8\xE2\xE5\xF2.doc", kDos, 0}}));
-  ASSERT_EQ(Build(dir_ / "in.zip", "--codepage 1251").exitCode, 0);
-  EXPECT_EQ(FileNames(ReadFileBytes(Output())),
-            (std::vector<std::string>{"\xCF\xF0\xE8\xE2\xE5\xF2.doc",
-                                      "\xCF\xF0\xE8\xE2\xE5\xF2.txt"}));
+  // A name that the archive's reading cannot read is refused, though another reading would
+  // read it: code page 857 reads two names of three, Windows-1252 one.
+  WriteFileBytes(dir_ / "in.zip", CraftZip({{"a\xD5.txt", kDos, 0}, {"b\x81.txt", kDos, 0},
+                                           {"c\x81.txt", kDos, 0}}));
+  const Outcome mixed = Build(dir_ / "in.zip", "--oem-codepage 857");
+  EXPECT_EQ(mixed.exitCode, 1);
+  EXPECT_NE(mixed.err.find("\n  entry 'a\\xD5.txt': the name has a byte that DOS code page 857 "
+                           "leaves undefined, the reading of the archive's other names\n"),
+            std::string::npos)
+      << mixed.err;
+  // For Cyrillic Windows the DOS page is 866, as its ZIP folders write it; Windows-1251 names
+  // from Java read as themselves. Привет.txt, Мир.doc
+  for (const auto& archive : {std::vector<NamedEntry>{{"\x8F\xE0\xA8\xA2\xA5\xE2.txt", kDos, 0},
+                                                      {"\x8C\xA8\xE0.doc", kDos, 0}},
+                              std::vector<NamedEntry>{{"\xCF\xF0\xE8\xE2\xE5\xF2.txt", kDos, 0},
+                                                      {"\xCC\xE8\xF0.doc", kDos, 0}}}) {
+    WriteFileBytes(dir_ / "in.zip", CraftZip(archive));
+    ASSERT_EQ(Build(dir_ / "in.zip", "--codepage 1251").exitCode, 0);
+    EXPECT_EQ(FileNames(ReadFileBytes(Output())),
+              (std::vector<std::string>{"\xCC\xE8\xF0.doc", "\xCF\xF0\xE8\xE2\xE5\xF2.txt"}));
+  }
 }
 
 // The guess, the options that override it, and the limits, which apply to the converted name.

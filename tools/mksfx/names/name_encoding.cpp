@@ -2,11 +2,12 @@
 // on a name that is UTF-8; an Info-ZIP Unicode Path field whose CRC matches the name as stored
 // (a field left over from a rename no longer matches and is ignored); plain ASCII; bytes that
 // are UTF-8 (practically never by chance once a byte is above 0x7F), as minizip and Linux
-// tools write them without saying so. What is left is decided from the host: names from other hosts are taken
-// as text of the target's ANSI page; names made on DOS, FAT or NTFS hosts are read in a DOS
-// code page, as DOS tools and Windows' own ZIP folders wrote them, or in the ANSI page, as
-// Java and Node archivers write them under the same host byte. Of those readings, the one
-// that converts and reads most like a name wins; see DosReadingOf.
+// tools write them without saying so. What is left is decided from the host: names from other
+// hosts are taken as text of the target's ANSI page; names made on DOS, FAT or NTFS hosts are
+// read in a DOS code page, as DOS tools and Windows' own ZIP folders wrote them, or in the ANSI
+// page, as Java and Node archivers write them under the same host byte. One tool wrote all
+// those names in one encoding, so one reading serves them all: the one under which the
+// archive's names read most like names; see DosReadingOf.
 #include "tools/mksfx/names/name_encoding.h"
 
 #include <algorithm>
@@ -329,50 +330,55 @@ ReadName ReadDecided(const ZipEntry& entry, const NameReading& reading, const Ta
   return read;
 }
 
-// The readings of one name that suit it best: those that convert with the fewest oddities;
-// when none converts, those that give text (to be stored as UTF-8) with the fewest.
-std::vector<bool> BestReadings(const std::vector<ReadName>& readings) {
-  const bool anyConverts = std::any_of(readings.begin(), readings.end(),
-                                       [](const ReadName& read) { return read.Converts(); });
-  const auto candidate = [&](const ReadName& read) {
-    return anyConverts ? read.Converts() : read.decoded;
-  };
-  unsigned fewest = ~0u;
-  for (const ReadName& read : readings)
-    if (candidate(read)) fewest = std::min(fewest, read.oddities);
-  std::vector<bool> best;
-  for (const ReadName& read : readings) best.push_back(candidate(read) && read.oddities == fewest);
-  return best;
+// How unlike names the text of a reading is, over all the names: their odd characters, and
+// one more for each name the target page cannot hold under it (it would be stored as UTF-8).
+unsigned Unlikeness(const std::vector<std::vector<ReadName>>& names, size_t reading) {
+  unsigned unlike = 0;
+  for (const std::vector<ReadName>& name : names)
+    unlike += name[reading].oddities + (name[reading].Converts() ? 0 : 1);
+  return unlike;
 }
 
-// An archive's names come from one tool in one encoding: the reading among the best of the
-// most names (the earliest on a tie) is the archive's. Each name takes it when it is among
-// its own best, and otherwise the first of its own best; a name that no reading reads as
-// text is refused. So a name that reads as well either way ("Jalá", "Jalß") follows the others.
+size_t Unread(const std::vector<std::vector<ReadName>>& names, size_t reading) {
+  return size_t(std::count_if(names.begin(), names.end(), [&](const std::vector<ReadName>& name) {
+    return !name[reading].Readable();
+  }));
+}
+
+// An archive's names come from one tool in one encoding, so one reading serves them all, and
+// every name comes out as it was written: the reading that reads the most names as text, and
+// of those the one under which they are least unlike names, the earliest on a tie. A single
+// name can read well more than one way ("Jalá", "Jalß"); the archive's other names decide it.
+// A name the archive's reading cannot read is refused.
 std::vector<ReadName> DosReadingOf(const std::vector<std::vector<ReadName>>& names,
                                    const std::vector<Reading>& readings, const Target& target) {
-  std::vector<size_t> votes(readings.size(), 0);
-  for (const std::vector<ReadName>& name : names) {
-    const std::vector<bool> best = BestReadings(name);
-    for (size_t k = 0; k < best.size(); ++k) votes[k] += best[k];
+  size_t archive = 0;
+  for (size_t k = 1; k < readings.size(); ++k) {
+    const size_t unread = Unread(names, k), archiveUnread = Unread(names, archive);
+    if (unread < archiveUnread ||
+        (unread == archiveUnread && Unlikeness(names, k) < Unlikeness(names, archive)))
+      archive = k;
   }
-  const size_t archive = size_t(std::max_element(votes.begin(), votes.end()) - votes.begin());
   std::vector<ReadName> chosen;
   for (const std::vector<ReadName>& name : names) {
-    const std::vector<bool> best = BestReadings(name);
-    const auto first = std::find(best.begin(), best.end(), true);
-    if (first == best.end()) {
-      ReadName refused = name.front();
+    if (name[archive].Readable()) {
+      chosen.push_back(name[archive]);
+      continue;
+    }
+    ReadName refused = name[archive];
+    const bool readElsewhere = std::any_of(name.begin(), name.end(),
+                                           [](const ReadName& read) { return read.Readable(); });
+    if (readElsewhere) {
+      refused.problem = name[archive].problem + ", the reading of the archive's other names";
+    } else {
       refused.problem = "reads as text in no reading:";
       for (size_t k = 0; k < readings.size(); ++k)
         refused.problem += std::string(k == 0 ? " " : "; ") + "in " + readings[k].Label(target) +
                            " it " +
                            (name[k].undefinedByte ? "has a byte that the page leaves undefined"
                                                   : name[k].problem);
-      chosen.push_back(refused);
-    } else {
-      chosen.push_back(name[best[archive] ? archive : size_t(first - best.begin())]);
     }
+    chosen.push_back(refused);
   }
   return chosen;
 }

@@ -1,6 +1,7 @@
 // The names of a ZIP input, converted to the ANSI code page the self-extractor creates files
 // in. ZIP names come in several encodings, and most archives do not say which; each name's is
-// decided the way careful extractors decide it, unless the user names one for the archive.
+// decided the way careful extractors decide it (those made on DOS or Windows together, in one
+// reading for the archive), unless the user names one for the archive.
 #pragma once
 #include <string>
 
@@ -9,7 +10,7 @@
 namespace mksfx {
 
 enum class NameEncoding {
-  kGuess,  // per entry: the UTF-8 flag, a Unicode Path field, the host, the bytes themselves
+  kGuess,  // the UTF-8 flag, a Unicode Path field, the host, the bytes themselves
   kUtf8,
   kOem,    // the DOS code page NameReading::oemCodePage
   kAnsi,   // already in the target ANSI code page: kept, checked
