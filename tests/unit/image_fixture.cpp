@@ -376,3 +376,16 @@ size_t FindRecord(const std::string& bytes, const char* signature, int occurrenc
   if (at == std::string::npos) throw std::runtime_error("record not found");
   return at;
 }
+
+std::string AsCoreText(const std::string& ansi) {
+  std::string utf8;
+  for (const unsigned char byte : ansi) {
+    if (byte >= 0x80) {
+      utf8 += char(0xC0 | byte >> 6);
+      utf8 += char(0x80 | (byte & 0x3F));
+    } else {
+      utf8 += char(byte);
+    }
+  }
+  return utf8;
+}

@@ -79,6 +79,9 @@ Image ImageFromFile(const std::string& path);
 void LoadImage(const Image& image, const std::string& path);
 // One run, as the Unzip command starts it: folder and overwrite rule set.
 int RunExtract(const std::string& folder, bool overwrite = false);
+// A text of the image's code page as the core holds it on the host: read into UTF-8 through
+// the host's page, Latin-1.
+std::string AsCoreText(const std::string& ansi);
 
 // The texts of the message boxes shown since the script was reset.
 std::vector<std::string> BoxTexts();

@@ -252,11 +252,7 @@ TEST_F(ExtractionRun, NamesOf1024BytesExtractUnderAnyFolder) {
   Load({{Deep(1024, '\x80'), "euro"}});
   EXPECT_EQ(RunExtract(folder, true), 0);
   EXPECT_TRUE(BoxTexts().empty());
-  std::string utf8 = Deep(1024, '\x80');
-  for (size_t at = utf8.find('\x80'); at != std::string::npos; at = utf8.find('\x80', at + 2)) {
-    utf8.replace(at, 1, "\xC2\x80");   // Latin-1, the host's code page
-  }
-  EXPECT_EQ(ReadFileBytes(folder + "/" + utf8), "euro");
+  EXPECT_EQ(ReadFileBytes(folder + "/" + AsCoreText(Deep(1024, '\x80'))), "euro");
 
   HostResetScript();
   std::filesystem::remove_all(Out());
@@ -303,14 +299,9 @@ TEST_F(ExtractionRun, UnsafeNamesAreRefused) {
     ASSERT_EQ(chdir((work / "a/b").c_str()), 0);   // where an empty folder puts files
     EXPECT_EQ(RunExtract(folder, true), 2);
     ASSERT_EQ(chdir(current), 0);
-    // Shown in the core's text: the host's code page, Latin-1, read into UTF-8.
-    std::string shown;
-    for (const char* at = c.name.c_str(); *at != 0; ++at) {
-      const unsigned char byte = static_cast<unsigned char>(*at);
-      if (byte >= 0x80) shown += char(0xC0 | byte >> 6), shown += char(0x80 | (byte & 0x3F));
-      else shown += *at;
-    }
-    const std::string expected = "Unsafe file name in Zip: \"" + shown + "\" - unzip operation cancelled.";
+    // Shown in the core's text; the message ends the name at a NUL.
+    const std::string expected =
+        "Unsafe file name in Zip: \"" + AsCoreText(c.name.c_str()) + "\" - unzip operation cancelled.";
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{expected});
     auto tree = ReadTree(work.path());
     tree.erase("a/b/setup.exe");

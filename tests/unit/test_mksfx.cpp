@@ -340,7 +340,8 @@ TEST_F(Mksfx, SettingsTextsAreConvertedToTheTargetCodePage) {
   ASSERT_EQ(built.exitCode, 0) << built.err;
   EXPECT_EQ(texts(), std::string("C:\\Caf\xE9\0\0Gr\xFC\xDF" "e\0\x80 5\0na\xEFve\0", 25));
   EXPECT_TRUE(StartsLikeStub(ReadFileBytes(output)));
-  EXPECT_STREQ(TestRun.folder, "C:\\Caf\xE9");
+  // The stub holds its texts in UTF-8 (the host reads the image's page as Latin-1).
+  EXPECT_STREQ(TestRun.folder, "C:\\Caf\xC3\xA9");
   const Outcome checked = RunShell("'" + kMksfx + "' --check '" + output + "'", dir_);
   EXPECT_NE(checked.out.find("caption:         \"\xE2\x82\xAC 5\""), std::string::npos)
       << checked.out;
@@ -544,7 +545,10 @@ TEST_F(Mksfx, FolderNamesBecomeWindows1252OrUtf8) {
     EXPECT_EQ(GetLe16(image, central + 8) & kUtf8, utf8);
     // Made by NTFS, not MS-DOS, under the flag: Info-ZIP's unzip reads DOS names in a DOS page.
     EXPECT_EQ(GetLe16(image, central + 4) >> 8, utf8 ? 11 : 0);
-    EXPECT_EQ(ExtractLikeStub(output), (std::map<std::string, std::string>{{c.entry, "named\n"}}));
+    // Created under the name the stub makes of it: a name in the code page is read into UTF-8,
+    // here through the host's page, Latin-1.
+    const std::string created = utf8 ? c.entry : AsCoreText(c.entry);
+    EXPECT_EQ(ExtractLikeStub(output), (std::map<std::string, std::string>{{created, "named\n"}}));
   }
 }
 

@@ -111,9 +111,7 @@ TEST_F(TargetPath, TheLongestFolderHoldsTheLongestName) {
   SetEntry(folder, std::string(kMaxEntryName, '\xE9'));
   EXPECT_EQ(CatchUnwind([] { MakeTargetPath(&TestRun); }), 0);
   EXPECT_TRUE(HostBoxes().empty());
-  std::string name;
-  for (unsigned i = 0; i < kMaxEntryName; ++i) name += "\xC3\xA9";   // Latin-1, the host's page
-  EXPECT_EQ(std::string(TestRun.targetPath), folder + "\\" + name);
+  EXPECT_EQ(std::string(TestRun.targetPath), folder + "\\" + AsCoreText(std::string(kMaxEntryName, '\xE9')));
 }
 
 TEST_F(TargetPath, CreatesTheFoldersAlongThePath) {
