@@ -29,14 +29,23 @@ add_custom_command(OUTPUT "${PACKED_SOURCE}"
 
 # The stub's entry point is the Windows program's own.
 list(REMOVE_ITEM CORE_SOURCES "${CMAKE_SOURCE_DIR}/app/win32_entry.cpp")
-file(GLOB HOST_PLATFORM_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/platform/host/*.cpp")
 add_library(sfxdecode STATIC ${DECODE_SOURCES})
 target_include_directories(sfxdecode PUBLIC "${CMAKE_SOURCE_DIR}")
 target_compile_definitions(sfxdecode PRIVATE DECODER_CLONES=1)
-# The core without a user interface: each program over it brings its own (the tests' script,
-# unsfx's terminal).
-add_library(sfxcore STATIC ${CORE_SOURCES} ${HOST_PLATFORM_SOURCES} "${PACKED_SOURCE}")
-target_link_libraries(sfxcore PUBLIC sfxdecode)
+# The host's POSIX calls, the same for every program over the core. The machine under them
+# (platform/host/machine.h) each program links for itself: unsfx the real one, the tests and
+# fuzzers the one their script plays (sfxscript), so that unsfx carries nothing scripted.
+file(GLOB HOST_PLATFORM_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/platform/host/*.cpp")
+add_library(sfxhost STATIC ${HOST_PLATFORM_SOURCES})
+target_include_directories(sfxhost PUBLIC "${CMAKE_SOURCE_DIR}")
+# Objects rather than an archive: the host's calls need the machine's wherever it comes in a link.
+file(GLOB HOST_MACHINE_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/platform/host/machine/*.cpp")
+add_library(sfxhostmachine OBJECT ${HOST_MACHINE_SOURCES})
+target_include_directories(sfxhostmachine PUBLIC "${CMAKE_SOURCE_DIR}")
+# The core without a user interface or a machine: each program over it brings its own (the
+# tests' script, unsfx's terminal and the real machine).
+add_library(sfxcore STATIC ${CORE_SOURCES} "${PACKED_SOURCE}")
+target_link_libraries(sfxcore PUBLIC sfxdecode sfxhost)
 
 # Build-machine tools.
 add_executable(stamp_entry "${CMAKE_SOURCE_DIR}/tools/stamp_entry.cpp")
@@ -70,7 +79,7 @@ if(UNSFX_SOURCES)
   add_executable(unsfx ${UNSFX_SOURCES})
   target_include_directories(unsfx PRIVATE "${CMAKE_BINARY_DIR}/generated")
   # The code pages turn the image's names into UTF-8.
-  target_link_libraries(unsfx PRIVATE sfxcore sfxtools)
+  target_link_libraries(unsfx PRIVATE sfxcore sfxhostmachine sfxtools)
 endif()
 
 if(NOT SFX_SANITIZE AND NOT SFX_FUZZ)

@@ -1,7 +1,10 @@
 # Unit tests (host), fuzz targets (clang) and the end-to-end tests under Wine.
 find_package(GTest REQUIRED)
-# The tests' user interface: boxes answered from a queue, the run's calls recorded.
-file(GLOB SCRIPT_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/script/*.cpp")
+# The tests' script: their user interface (boxes answered from a queue, the run's calls
+# recorded) and the machine their script plays under the host's calls (drives, a disk that
+# fills up, counted memory), in place of the real one that unsfx links.
+file(GLOB SCRIPT_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/script/*.cpp"
+     "${CMAKE_SOURCE_DIR}/tests/host_machine/*.cpp")
 add_library(sfxscript OBJECT ${SCRIPT_SOURCES})
 target_link_libraries(sfxscript PUBLIC sfxcore)
 file(GLOB UNIT_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/unit/*.cpp")

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <string>
 #include "platform/host/host_path.h"
-#include "platform/host/host_script.h"
+#include "platform/host/machine.h"
 #include "platform/host/rooted_calls.h"
 #include "platform/platform.h"
 
@@ -26,8 +26,6 @@ struct HostFile {
   unsigned char block[kBlockSize];
 };
 
-long writeAllowance = -1;   // bytes the disk still takes; -1: no limit
-
 HostFile* Record(FileHandle file) { return reinterpret_cast<HostFile*>(file); }
 
 FileHandle Open(int descriptor, bool writing) {
@@ -38,21 +36,6 @@ FileHandle Open(int descriptor, bool writing) {
   file->position = file->blockStart = 0;
   file->held = 0;
   return reinterpret_cast<FileHandle>(file);
-}
-
-// Puts down what `from` holds, as far as the disk takes it; the count put down, or kIoError
-// when nothing could be.
-long WriteThrough(int descriptor, const unsigned char* from, unsigned count) {
-  unsigned allowed = count;
-  if (writeAllowance >= 0 && long(allowed) > writeAllowance) allowed = unsigned(writeAllowance);
-  unsigned done = 0;
-  while (done < allowed) {
-    ssize_t put = write(descriptor, from + done, allowed - done);
-    if (put <= 0) break;
-    done += unsigned(put);
-  }
-  if (writeAllowance >= 0) writeAllowance -= long(done);
-  return done == 0 && count != 0 ? kIoError : long(done);
 }
 
 // The gathered writes, put down; false when the disk did not take them all (what it took
@@ -72,7 +55,15 @@ int DaysInMonth(int year, int month) {
 
 }  // namespace
 
-void HostLimitWrites(long bytes) { writeAllowance = bytes; }
+unsigned WriteWhileTaken(int descriptor, const unsigned char* from, unsigned count) {
+  unsigned done = 0;
+  while (done < count) {
+    ssize_t put = write(descriptor, from + done, count - done);
+    if (put <= 0) break;
+    done += unsigned(put);
+  }
+  return done;
+}
 
 FileHandle SysOpenRead(const char* path, bool) {
   std::string hostPath;

@@ -1,4 +1,4 @@
-// Folders, the current folder, the program's own path and the environment on the host.
+// Folders, the current folder, the running program's own path and the environment on the host.
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -6,7 +6,7 @@
 #include <unistd.h>
 #include <string>
 #include "platform/host/host_path.h"
-#include "platform/host/host_script.h"
+#include "platform/host/machine.h"
 #include "platform/host/rooted_calls.h"
 #include "platform/platform.h"
 
@@ -64,13 +64,7 @@ bool SysSetCurrentFolder(const char* path) {
   return HostPath(path, &hostPath) && chdir(hostPath.c_str()) == 0;
 }
 
-// The program's own file: the running one, unless a test has named a self-extractor to start.
-static std::string modulePath;
-
-void HostSetModulePath(const char* path) { modulePath = path != nullptr ? path : ""; }
-
-unsigned SysModulePath(char* to, unsigned size) {
-  if (!modulePath.empty()) return CopyResult(modulePath.c_str(), to, size);
+unsigned RunningProgramPath(char* to, unsigned size) {
   char path[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
   if (length <= 0) return 0;
@@ -101,14 +95,4 @@ unsigned SysEnvironment(const char* name, char* to, unsigned size) {
   return unsigned(length);
 }
 
-// The host has no Windows folder; its temporary folder plays the part.
-static std::string windowsFolder = "/tmp";
-
-void HostSetWindowsFolder(const char* folder) { windowsFolder = folder != nullptr ? folder : "/tmp"; }
-
-// As GetWindowsDirectoryA: the length, or the size needed when the buffer is too small.
-unsigned SysWindowsFolder(char* to, unsigned size) {
-  if (windowsFolder.size() + 1 > size) return unsigned(windowsFolder.size() + 1);
-  memcpy(to, windowsFolder.c_str(), windowsFolder.size() + 1);
-  return unsigned(windowsFolder.size());
-}
+void SysSetEnvironment(const char* name, const char* value) { setenv(name, value, 1); }

@@ -7,7 +7,7 @@
 #include "app/installer.h"
 #include "base/interface.h"
 #include "extract/extract.h"
-#include "platform/host/host_script.h"
+#include "tests/host_machine/host_script.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The tests' user interface: what a run shows and asks is recorded, message boxes are answered
 // from a queue that a test fills, and the abort poll answers as the test scripts it. The
 // machine's part of a test's script (drives, a disk that fills up, the system's version) is in
-// platform/host/host_script.h.
+// tests/host_machine/host_script.h.
 //
 // When the queue is empty a box gets its default button, the answer Enter would give: the
 // first button (IDOK, IDYES, IDABORT), or the second or third with MB_DEFBUTTON2 or
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host_script.h"
+#include "tests/host_machine/host_script.h"
 
 struct HostBox {
   void* owner;

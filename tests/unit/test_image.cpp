@@ -17,7 +17,7 @@
 #include "base/state.h"
 #include "decode/decode.h"
 #include "extract/extract.h"
-#include "platform/host/host_script.h"
+#include "tests/host_machine/host_script.h"
 #include "tests/script/script_interface.h"
 #include "tests/unit/core_fixture.h"
 #include "tests/unit/image_fixture.h"

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/host/host_script.h"
 #include "platform/platform.h"
+#include "tests/host_machine/host_script.h"
 
 namespace {
 

@@ -1,9 +1,7 @@
-// Programs on the host. Linux cannot run the Windows program an image names, so nothing is
-// started: unsfx shows the command instead, and a test scripts what a start would give and
-// reads back what was asked for.
-#include <stdlib.h>
-#include "platform/host/host_script.h"
+// Programs as a test scripts them: nothing is started; each run asked for is recorded, and
+// answered as scripted.
 #include "platform/platform.h"
+#include "tests/host_machine/host_script.h"
 
 namespace {
 bool programStarts;
@@ -28,5 +26,3 @@ bool SysRunProgram(const char* commandLine, const char* folder, bool waitForAll,
   *exitCode = programExitCode;
   return programStarts;
 }
-
-void SysSetEnvironment(const char* name, const char* value) { setenv(name, value, 1); }

@@ -1,6 +1,6 @@
-// The host machine back to the start, for a test's script.
+// The scripted machine back to the start, for a test's script.
 #include "platform/host/drive_letters.h"
-#include "platform/host/host_script.h"
+#include "tests/host_machine/host_script.h"
 
 void HostResetMachine() {
   HostClearDrives();

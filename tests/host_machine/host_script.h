@@ -1,6 +1,8 @@
-// What a test scripts in place of the machine on the host, and what it can read back: drives
-// with volume labels, a disk that fills up, the system's version and memory. The user
-// interface a test scripts is in tests/script/script_interface.h.
+// What a test scripts in place of the host's machine (platform/host/machine.h), and what it can
+// read back: drives with volume labels, a disk that fills up, the system's version and code
+// page, the program's own path, programs that start or not, and memory. Only the unit tests
+// and fuzzers link this machine; unsfx links the real one. The user interface a test scripts
+// is in tests/script/script_interface.h.
 //
 // Paths: '\' and '/' are both separators. A path that starts with a drive letter and a colon
 // ("A:\SETUP.EXE") is taken to the folder mapped to that drive; an unmapped drive has no root.
@@ -8,8 +10,9 @@
 #include <string>
 #include <vector>
 
-// Drives. `type` is what SysDriveType answers (2 removable, 3 fixed). A null label makes the
-// volume label unreadable, as with an empty drive.
+// Drives, as the host's drive letters (platform/host/drive_letters.h). `type` is what
+// SysDriveType answers (2 removable, 3 fixed). A null label makes the volume label unreadable,
+// as with an empty drive.
 void HostMapDrive(char letter, const std::string& folder, unsigned type = 3);
 void HostSetVolumeLabel(char letter, const char* label);   // of a mapped drive
 

@@ -1,7 +1,7 @@
-// A test's drives are the host's own drive letters (drive_letters.h), set from the script.
+// A test's drives are the host's own drive letters, set from the script.
 #include <stdlib.h>
 #include "platform/host/drive_letters.h"
-#include "platform/host/host_script.h"
+#include "tests/host_machine/host_script.h"
 
 void HostMapDrive(char letter, const std::string& folder, unsigned type) { HostSetDrive(letter, folder, type); }
 
