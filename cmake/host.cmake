@@ -1,7 +1,8 @@
 # The host build: the portable core over platform/host, its tests, and the build-machine tools.
 option(SFX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(SFX_FUZZ "Build the libFuzzer targets (clang)" OFF)
-add_compile_options(-Wall -Wextra -g)
+# A warning stops the build, so none is left standing for the next reader to wade through.
+add_compile_options(-Wall -Wextra -Werror -g)
 if(SFX_SANITIZE OR SFX_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)

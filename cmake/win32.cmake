@@ -6,6 +6,11 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
 else()
   set(ARCH_SUFFIX "")
 endif()
+# Every program of this build, the test helpers too, is held to the same warnings, and a
+# warning stops the build. The stub's code is generated at the link (link-time optimisation),
+# so its link takes them as well.
+set(SFX_WARNINGS -Wall -Wextra -Werror)
+add_compile_options(${SFX_WARNINGS})
 set(HOST_TOOLS_DIR "${CMAKE_SOURCE_DIR}/build/bin" CACHE PATH "Where the host build put pack_resources, trim_stub and stamp_entry")
 
 add_custom_command(OUTPUT "${PACKED_SOURCE}"
@@ -39,12 +44,12 @@ else()
   stub_code_options(STUB_CODE_OPTIONS 32)
   set(STUB_ENTRY _SfxEntry@0)
 endif()
-target_compile_options(sfxstub PRIVATE ${STUB_CODE_OPTIONS} -Wall -Wextra)
-target_compile_options(installer_platform PRIVATE ${STUB_CODE_OPTIONS} -ffat-lto-objects -Wall -Wextra)
+target_compile_options(sfxstub PRIVATE ${STUB_CODE_OPTIONS})
+target_compile_options(installer_platform PRIVATE ${STUB_CODE_OPTIONS} -ffat-lto-objects)
 # The stub's own linker script lays out its sections (see stub.ld.in).
 set(STUB_LINKER_SCRIPT "${CMAKE_BINARY_DIR}/stub.ld")
 configure_file("${CMAKE_SOURCE_DIR}/cmake/stub.ld.in" "${STUB_LINKER_SCRIPT}" @ONLY)
-target_link_options(sfxstub PRIVATE ${STUB_CODE_OPTIONS}
+target_link_options(sfxstub PRIVATE ${STUB_CODE_OPTIONS} ${SFX_WARNINGS}
   -nostdlib -nostartfiles -s -Wl,--gc-sections -Wl,-e,${STUB_ENTRY} "-Wl,-T,${STUB_LINKER_SCRIPT}"
   -Wl,--subsystem,windows -Wl,--disable-reloc-section
   -Wl,--no-insert-timestamp)

@@ -380,7 +380,7 @@ static HOT_PATH PROCESSOR_CLONES int DecodeFast(Registers& registers,
       CopyMatch(r.s->window + r.pos + first, r.s->window, length - first);
     }
     r.pos += length;
-  } while (end - r.in >= kFastInput && r.pos < limit);
+  } while (static_cast<uint32_t>(end - r.in) >= kFastInput && r.pos < limit);
   r.available = static_cast<uint32_t>(end - r.in);
   registers = r;
   return result;

@@ -71,7 +71,7 @@ Decoded DecodeInPieces(const unsigned char* data, size_t size, unsigned pieceByt
   rest = data;
   restSize = size;
   pieceSize = pieceBytes;
-  state->input = {nullptr, 0, RefillPiece};
+  state->input = {nullptr, 0, RefillPiece, nullptr};
   state->flush = CheckOutput;
   state->sink = state;
   outputCrc = 0xFFFFFFFF;
