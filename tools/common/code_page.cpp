@@ -124,6 +124,15 @@ bool Utf8FromCodePage(const CodePage& page, const std::string& bytes, std::strin
   return true;
 }
 
+std::string Utf8AsWindowsReads(const CodePage& page, const std::string& bytes) {
+  std::string utf8;
+  for (unsigned char byte : bytes) {
+    const uint32_t code = byte < 0x80 ? byte : page.upper[byte - 0x80];
+    AppendUtf8(utf8, code != 0 || byte == 0 ? code : byte < 0xA0 ? byte : 0xF700u + byte);
+  }
+  return utf8;
+}
+
 std::string ReadableName(const std::string& bytes, const CodePage* page) {
   std::string readable;
   for (unsigned char byte : bytes) {

@@ -41,6 +41,10 @@ std::string FirstUnmappable(const CodePage& page, const std::string& text);
 
 // `bytes` of `page` as UTF-8. Bytes the page leaves undefined make it answer false.
 bool Utf8FromCodePage(const CodePage& page, const std::string& bytes, std::string& utf8);
+// The same with a byte the page leaves undefined read as Windows reads it: a C1 control from
+// 0x80 to 0x9F, a private-use character (U+F700 and the byte) above; so no two texts become
+// one.
+std::string Utf8AsWindowsReads(const CodePage& page, const std::string& bytes);
 
 // `bytes` of `page` for a message on a UTF-8 terminal: bytes the page leaves undefined, and
 // control characters, are shown as \xNN. With no page, bytes above 0x7F are shown so too.

@@ -201,7 +201,7 @@ int Unpack(const Options& options, const std::string& password) {
     // Linux cannot run the program of an installer image: it is named instead, as the text the
     // self-extractor would hand to Windows, shown in UTF-8.
     if (Config.flags & SFX_RUN_PROGRAM) {
-      printf("would run: %s\n", ReadableText(Process.command).c_str());
+      printf("would run: %s\n", sfxtools::ReadableUtf8(Process.command).c_str());
     }
     char summary[300];
     FormatText(summary, sizeof summary, MessageText(MSG_FILES_DONE), run.filesDone);

@@ -19,7 +19,7 @@ namespace {
 bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 // The core's texts are UTF-8 here (ansi_page.h): only controls need escaping.
-std::string Converted(const std::string& text) { return ReadableText(text); }
+std::string Converted(const std::string& text) { return sfxtools::ReadableUtf8(text); }
 
 // Whether `path` is a target path of the run: the unzip-to folder, its separators as the core
 // writes them, then the entry's name. Before the name is joined to it, it is the name alone.

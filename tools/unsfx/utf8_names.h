@@ -16,6 +16,3 @@ std::string Utf8Name(const std::string& ansi, const sfxtools::CodePage* page, bo
 // its bytes are kept.
 AnsiConversion Utf8Names(const sfxtools::CodePage* page);
 
-// A UTF-8 text of the core for the terminal: controls (C0, DEL, C1) escaped as \xNN or \uNNNN,
-// and a text that is not UTF-8 at all with its bytes above ASCII escaped.
-std::string ReadableText(const std::string& utf8);
