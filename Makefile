@@ -5,7 +5,7 @@ JOBS ?= 2
 # Where `make install` puts the tools; DESTDIR stages the install for a package.
 PREFIX ?= /usr/local
 
-.PHONY: deps build test demo unit e2e fuzz clean install deb
+.PHONY: deps build test demo unit e2e fuzz clean install deb stub-sizes
 
 deps:
 	@bash scripts/deps.sh
@@ -38,6 +38,11 @@ install: build
 deb: build
 	cpack --config build/host/CPackConfig.cmake -B build/deb
 	@ls -l build/deb/*.deb
+
+# Each stub's bytes against its budget, by section, with the room left before the file grows
+# and its largest functions.
+stub-sizes: build
+	python3 tests/stub/stub_sizes.py
 
 demo: build
 	bash scripts/demo.sh
