@@ -10,11 +10,12 @@ import struct
 import sys
 
 # machine: (optional header magic, size budget, the data directories' offset in the optional
-# header, what it is). The budgets hold the decoder's fast paths, installer mode and Unicode
-# names together; each feature's own share is measured where it lands.
+# header, what it is). The budgets hold the decoder's fast paths, installer mode, Unicode names
+# and every path through the wide calls on Windows NT together (the 32-bit stub keeps the ANSI
+# route of Windows 9x beside them); each feature's own share is measured where it lands.
 ARCHITECTURES = {
-    0x14C: (0x10B, 24 * 1024, 96, "PE32 for i386"),
-    0x8664: (0x20B, 31 * 1024, 112, "PE32+ for x86-64"),
+    0x14C: (0x10B, 27 * 1024, 96, "PE32 for i386"),
+    0x8664: (0x20B, 34 * 1024, 112, "PE32+ for x86-64"),
 }
 SIGNATURES = [b"PK\x03\x04", b"PK\x01\x02", b"PK\x05\x06", b"PK\x07\x08", b"PK00"]
 MAGIC = b"KVQ\x01sfx\x02"
