@@ -105,8 +105,12 @@ def test_one_file(work, folder):
             expect(actual == expected, f"{name}: {actual}, zipfile says {expected}")
 
 
-def test_installer_mode(work, folder):
+def test_installer_mode(work):
     """The command comes back as given, in UTF-8 again, in both reports."""
+    folder = os.path.join(work, "installer")   # it holds the program the command names
+    os.makedirs(os.path.join(folder, "bin"))
+    with open(os.path.join(folder, "bin", "setup.exe"), "wb") as file:
+        file.write(b"MZ")
     output = os.path.join(work, "installer.exe")
     command = 'bin\\setup.exe /quiet "C:\\Café"'
     build(folder, output, "--run", command, "--temp")
@@ -182,7 +186,7 @@ def main():
         with open(os.path.join(folder, "zz-after.txt"), "w") as file:  # behind the big file
             file.write("last\n")
         test_one_file(work, folder)
-        test_installer_mode(work, folder)
+        test_installer_mode(work)
         test_set_of_disks(work, folder)
         test_broken_files(work, folder)
     for failure in failures:

@@ -9,12 +9,8 @@
 
 #include "app/default_folder.h"
 #include "base/state.h"
+#include "tests/host_machine/host_script.h"
 #include "tests/unit/core_fixture.h"
-
-// Selecting the system's code page and Windows folder belongs to the host layer; until it
-// offers them, the tests that need them are skipped.
-void HostSetCodePage(unsigned codePage) __attribute__((weak));
-void HostSetWindowsFolder(const char* folder) __attribute__((weak));
 
 namespace {
 
@@ -47,7 +43,6 @@ TEST(FolderNameUnusable, SingleByteSeparatorsAreUsable) {
 
 // Only the ANSI route of Windows 9x has double-byte characters; on NT the texts are UTF-8.
 TEST(FolderNameUnusable, DoubleByteCharactersWithSeparatorBytesAreRefused) {
-  if (!HostSetCodePage) GTEST_SKIP() << "the host layer cannot select code page 932";
   HostSetCodePage(932);
   Process.wideFiles = true;
   EXPECT_FALSE(FolderNameUnusable("C:\\\x95\x5C"));
@@ -109,7 +104,6 @@ TEST_F(Environment, DefaultFolderTakesTheFirstUsableVariable) {
 }
 
 TEST_F(Environment, DoubleByteNameInTmpPassesToTemp) {
-  if (!HostSetCodePage) GTEST_SKIP() << "the host layer cannot select code page 932";
   HostSetCodePage(932);
   Process.wideFiles = false;
   Set("TMP", "C:\\\x95\x5C");
@@ -132,7 +126,7 @@ class ScratchFolder : public Environment {
   }
   void TearDown() override {
     Environment::TearDown();
-    if (HostSetWindowsFolder) HostSetWindowsFolder(nullptr);
+    HostSetWindowsFolder(nullptr);
     std::string temp = root_ + "/TEMP";
     rmdir(temp.c_str());
     unlink(temp.c_str());
@@ -163,7 +157,6 @@ TEST_F(ScratchFolder, FileNamedTempIsNoFolder) {
 }
 
 TEST_F(ScratchFolder, WindowsTempIsTheLastCandidate) {
-  if (!HostSetWindowsFolder) GTEST_SKIP() << "the host layer cannot set the Windows folder";
   HostSetWindowsFolder(root_.c_str());
   Set("TMP", nullptr);
   Set("TEMP", "");
@@ -173,7 +166,6 @@ TEST_F(ScratchFolder, WindowsTempIsTheLastCandidate) {
 }
 
 TEST_F(ScratchFolder, NoCandidateLeavesTheFolderUntouched) {
-  if (!HostSetWindowsFolder) GTEST_SKIP() << "the host layer cannot set the Windows folder";
   HostSetWindowsFolder(root_.c_str());
   std::ofstream((root_ + "/TEMP").c_str()) << "a file";
   Set("TMP", nullptr);
