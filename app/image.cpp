@@ -2,6 +2,7 @@
 // record, the settings texts of the HeaderBlock, and the end-record probe.
 #include "app/startup.h"
 #include "app/unzip_folder.h"
+#include "base/image_format.h"
 #include "base/little_endian.h"
 #include "base/messages.h"
 #include "base/report.h"
@@ -13,8 +14,6 @@
 
 // The PE headers the CRC may skip: DOS header and stub, PE signature, file header and the
 // 224-byte optional header, measured from e_lfanew.
-static const uint32_t kPeHeadersAfterLfanew = 248;
-static const uint32_t kDosHeaderSize = 64;
 
 long FindConfigRecord(const unsigned char* image, unsigned long size) {
   const uint8_t* magic = Config.magic;

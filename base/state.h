@@ -2,6 +2,7 @@
 // command-line flags and the shared buffers, over the configuration record (sfx_config.h).
 #pragma once
 #include <stdint.h>
+#include "base/image_format.h"
 #include "base/sfx_config.h"
 #include "platform/platform.h"
 
@@ -13,7 +14,7 @@ enum SfxLimits : unsigned {
   kFolderTextSize = kUtf8Factor * kFolderChars + 1,   // a folder of up to 260 characters
   // The longest target path: the longest folder, a separator, and the longest stored name
   // with every byte a character of three bytes.
-  kTargetPathChars = kFolderTextSize + kUtf8Factor * 1024,
+  kTargetPathChars = kFolderTextSize + kUtf8Factor * kMaxStoredName,
   kMessageBufferSize = kTargetPathChars + 97,   // message 30 with the longest target path
 };
 extern SfxConfig Config;

@@ -51,6 +51,7 @@ target_link_libraries(sfxcore PUBLIC sfxdecode sfxhost)
 # Build-machine tools.
 add_executable(stamp_entry "${CMAKE_SOURCE_DIR}/tools/stamp_entry.cpp")
 add_executable(trim_stub "${CMAKE_SOURCE_DIR}/tools/trim_stub.cpp")
+target_include_directories(trim_stub PRIVATE "${CMAKE_SOURCE_DIR}")   # base/image_format.h
 # What both tools read and write alike: the code pages and the record's code page.
 file(GLOB TOOLS_COMMON_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/common/*.cpp")
 add_library(sfxtools STATIC ${TOOLS_COMMON_SOURCES})

@@ -3,6 +3,7 @@
 // prepares it once with PrepareRun and hands it to ExtractAll, which hands it down.
 #pragma once
 #include <stdint.h>
+#include "base/image_format.h"
 #include "base/sfx_config.h"
 #include "base/state.h"
 #include "decode/decode.h"
@@ -26,7 +27,7 @@ struct LocalHeader {
 static_assert(sizeof(LocalHeader) == 26, "a local header is 26 bytes after its signature");
 
 enum ExtractLimits : unsigned {
-  kMaxEntryName = 1024,          // a stored name's bytes
+  kMaxEntryName = kMaxStoredName,
   // A name on its way to the wide calls, or decoded to be checked: no more units than bytes.
   kWidePathUnits = kTargetPathChars + 1,
   kInputBufferSize = 2068,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/image_format.h"
 #include "tools/mksfx/pe/pe_image.h"
 
 namespace mksfx {
@@ -31,7 +32,6 @@ void StoreConfig(Bytes& image, size_t record, const SfxConfig& config) {
 
 std::optional<uint32_t> ComputeStubCrc(const Bytes& image, uint32_t zipStart, uint32_t flags,
                                        std::string& problem) {
-  const uint32_t kDosHeaderSize = 64;
   if (zipStart < kDosHeaderSize || zipStart > image.size()) {
     problem = "zipStart (" + std::to_string(zipStart) +
               ") does not lie between the DOS header "

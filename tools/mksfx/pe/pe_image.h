@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/image_format.h"
 #include "tools/mksfx/support/binary.h"
 
 namespace mksfx {
@@ -15,7 +16,7 @@ extern const char kSectionName[8];  // "_tarnix_", no terminator
 const uint32_t kSectionCharacteristics = 0xE2000040;
 // Signature, file and the 32-bit optional header: what the stub reads of its own headers, and
 // what the self-check leaves out with SFX_CRC_AFTER_PE_HEADERS, for both layouts.
-const size_t kPeHeadersSize = 248;
+const size_t kPeHeadersSize = kPeHeadersAfterLfanew;
 const size_t kEntryPointInPeHeaders = 40;
 const size_t kTimeStampInPeHeaders = 8;  // TimeDateStamp of the file header
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/image_format.h"
 #include "tools/mksfx/support/binary.h"
 
 namespace mksfx {
@@ -29,7 +30,7 @@ const size_t kLocalHeaderSize = 30;
 const size_t kCentralHeaderSize = 46;
 const size_t kEndRecordSize = 22;
 const size_t kDescriptorSize = 16;  // the only descriptor length the stub can skip
-const size_t kMaxNameLength = 1024;  // longer names stop the stub
+const size_t kMaxNameLength = kMaxStoredName;  // longer names stop the stub
 const size_t kEncryptionHeaderSize = 12;  // in front of an encrypted entry's data
 
 struct ZipEntry {
