@@ -107,10 +107,21 @@ void ExpectSaid(const std::string& message, const std::vector<std::string>& said
   for (const std::string& part : said) EXPECT_NE(message.find(part), std::string::npos) << message;
 }
 
+// Each case as a ZIP input, as a folder input where Linux can hold its names, and through the
+// check of a built image's names.
+void ExpectEveryWay(const std::vector<NameCase>& cases) {
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectSaid(ZipRefusal(c.names), c.said);
+    if (c.inFolder) ExpectSaid(FolderRefusal(c.names), c.said);
+    ExpectSaid(CheckProblems(c.names), c.said);
+  }
+}
+
 // Windows drops a trailing blank or dot from a name it creates, but not from a folder in the
 // middle of a path: "dir " is created as "dir", then "dir /x.txt" is not found.
 TEST(BuilderRefusals, ComponentsEndingInABlankOrADot) {
-  const NameCase cases[] = {
+  const std::vector<NameCase> cases = {
       {"a folder ending in a blank",
        {"dir /x.txt"},
        {"entry 'dir /x.txt': the component 'dir ' ends in a blank, which Windows drops"}},
@@ -133,18 +144,13 @@ TEST(BuilderRefusals, ComponentsEndingInABlankOrADot) {
        {"the component '..'", "outside the unzip-to folder"},
        false},
   };
-  for (const NameCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    ExpectSaid(ZipRefusal(c.names), c.said);
-    if (c.inFolder) ExpectSaid(FolderRefusal(c.names), c.said);
-    ExpectSaid(CheckProblems(c.names), c.said);
-  }
+  ExpectEveryWay(cases);
 }
 
 // Windows tells neither capitals from small letters (by its own table, beyond ASCII too) nor
 // '/' from '\': two such names are one file, and a file cannot stand where a folder goes.
 TEST(BuilderRefusals, EntriesWindowsTakesForOne) {
-  const NameCase cases[] = {
+  const std::vector<NameCase> cases = {
       {"two files in two cases",
        {"README", "readme"},
        {"entries 'README' and 'readme': they are one file on Windows, which does not tell "
@@ -182,12 +188,7 @@ TEST(BuilderRefusals, EntriesWindowsTakesForOne) {
        {"entries 'I' and 'i'"},
        false},
   };
-  for (const NameCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    ExpectSaid(ZipRefusal(c.names), c.said);
-    if (c.inFolder) ExpectSaid(FolderRefusal(c.names), c.said);
-    ExpectSaid(CheckProblems(c.names), c.said);
-  }
+  ExpectEveryWay(cases);
   EXPECT_EQ(ZipRefusal({"\xC4\xB1", "I"}), "");  // the dotless i and I
   const std::string counted = ZipRefusal({"x:", "a", "A", "b", "B"});
   EXPECT_EQ(counted.rfind("the self-extractor could not extract 1 entry and 2 pairs of entries "
