@@ -11,10 +11,6 @@
 #include "decode/decode.h"
 #include "extract/extract.h"
 
-
-// The PE headers the CRC may skip: DOS header and stub, PE signature, file header and the
-// 224-byte optional header, measured from e_lfanew.
-
 long FindConfigRecord(const unsigned char* image, unsigned long size) {
   const uint8_t* magic = Config.magic;
   for (unsigned long at = 0; at + sizeof Config.magic <= size; ++at) {

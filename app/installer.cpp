@@ -29,7 +29,7 @@ void EnterTemporaryFolder(ExtractRun* run) {
 void RunInstallerProgram(const ExtractRun* run) {
   if (!Process.programDue) return;
   // The run's folder may be relative to the self-extractor's own folder, which is current;
-  // entering it gives its full path. Stepping out again leaves it free to be deleted.
+  // entering it gives its full path, and the program starts from it.
   char folder[kFolderTextSize];
   SysSetCurrentFolder(run->folder);   // "" fails and leaves the current one
   if (SysCurrentFolder(folder, sizeof folder) == 0) folder[0] = 0;
@@ -38,7 +38,6 @@ void RunInstallerProgram(const ExtractRun* run) {
   unsigned code;
   bool started = SysRunProgram(Process.command, folder, true, &code);
   // Stepping out of the folder leaves it free to be deleted.
-  SysSetCurrentFolder(folder);
   SysSetCurrentFolder("..");
   if (started) {
     if (Process.autoUnzip) Process.exitCode = int(code);
